@@ -100,6 +100,19 @@ const char* BombModuleName(int position) {
   return "Unrecognized Bomb number";
 }
 
+void Bomb(int position) {
+  // Written to the plain console, outside the transcript.
+  std::fprintf(stderr, "\nBUG IN PROGRAM (not your fault).\nPlease report the following message: \n\n");
+  std::fprintf(stderr, "       %s: position of Bomb = %4d\n", BombModuleName(position), position);
+  std::fprintf(stderr, "\nIt will help if you can remember the last input.Press any key (Esc to HALT): ");
+  std::fflush(stderr);
+  int key = 13;
+  if (key == 27) std::exit(3);
+  std::fputc('\n', stderr);
+  ShowVersion();
+  console::WriteL();
+}
+
 void ShowVersion() {
   console::WriteS("QORVELD matrix calculator, version " QV_VERSION ", built " QV_BUILD_DATE);
   console::WriteL();
