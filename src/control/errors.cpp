@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/dialog.h"
 #include "console/user.h"
+#include "language/parser.h"
+#include "language/tables.h"
 #include "control/globals.h"
 #include "control/qverrors.h"
 #include "control/qvstring.h"
@@ -119,6 +122,73 @@ void ShowVersion() {
   console::WriteS("Complex matrices, user functions and scripts; F1 for help, F10 for the menu.");
   console::WriteL();
   console::WriteL();
+}
+
+void WriteErrorPlace(int fileIndex, int position) {
+  const language::OpenFileEntry& file = language::FileTable[fileIndex];
+  const TextRange& t = file.text;
+  long line = 1, column = 1;
+  if (position >= t.TxMin) {
+    int lineStart = t.TxMin;
+    for (int p = t.TxMin; p < position && p <= t.TxMax; ++p)
+      if (t.text[p] == '\n') { ++line; lineStart = p + 1; }
+    column = 1 + (position - lineStart);
+  }
+  console::WriteS(file.path);
+  console::WriteS(" at line ");
+  console::WriteN(static_cast<unsigned long>(line), 0);
+  console::WriteS(" column ");
+  console::WriteN(static_cast<unsigned long>(column), 0);
+  console::WriteS(".");
+  console::WriteL();
+}
+
+void ReportSyntaxError() {
+  const TokenPlace& place = ErrorPlace;
+  if (place.fromConsole) {
+    console::MarkErrorSpan(place.first, place.last);
+    console::UserBuffer.Tx = place.last;
+    return;
+  }
+  console::WriteS("Syntax error in ");
+  WriteErrorPlace(place.fileIndex, place.last);
+  Str<5 + PathCap> question = "Edit ";
+  question += language::FileTable[place.fileIndex].path;
+  if (console::AskYesNo(question.c_str())) {
+    console::RequestFile = language::FileTable[place.fileIndex].path;
+    console::RequestPos = place.last;
+    console::EditRequest = true;
+  }
+}
+
+void ReportExecutionError() {
+  console::WriteL();
+  const CallTraceRecord trace = CallTrace;  // the search recompiles and may overwrite it
+  if (trace.depth == 0) return;
+  if (!console::AskYesNo("Find execution error (clears user functions)")) return;
+  console::WriteS("Execution error occurred  in: ");
+  for (int level = trace.depth; level >= 1; --level) {
+    language::ClearUserFunctions();
+    ErrorFlag = false;
+    int fileIndex = 0;
+    if (!language::FindMFile(trace.names[level], fileIndex)) {
+      ErrorFlag = false;
+      console::WriteS(trace.names[level]);
+      console::WriteS(" (file not found)");
+      console::WriteL();
+    } else {
+      language::LocateError(trace.offsets[level], fileIndex);
+      if (ErrorFlag) {
+        WriteErrorPlace(fileIndex, ErrorPlace.first);
+      } else {
+        console::WriteS(trace.names[level]);
+        console::WriteS(" (error not found)");
+        console::WriteL();
+      }
+    }
+    if (level > 1) console::WriteS("Called from .m function file: ");
+  }
+  ErrorFlag = true;
 }
 
 }  // namespace control
