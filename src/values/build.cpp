@@ -2,6 +2,7 @@
 #include "values/build.h"
 
 #include "control/qverrors.h"
+#include "numeric/mathlibr.h"
 
 namespace values {
 
@@ -62,11 +63,9 @@ void BuildRandom(const Matrix& M, const Matrix& N, Matrix& R) {
     control::ExecutionError(63);
     return;
   }
-  // NOT YET WIRED: the elements come from NextRandom of the real library,
-  // drawn in storage order. Until that generator is linked in, RAND gives
-  // no matrix rather than invented numbers.
-  (void)m;
-  (void)n;
+  NewMatrix(R, m, n);
+  if (control::ErrorFlag) return;
+  for (int k = 0; k < Count(R); ++k) R.elems[k].re = numeric::NextRandom();
 }
 
 void BuildRange(const Matrix& A, const Matrix& B, Matrix& R) {
