@@ -7,7 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
-#include <vector>
+#include <deque>
 
 #include "console/user.h"
 #include "control/qverrors.h"
@@ -83,7 +83,7 @@ class NumericTest : public ::testing::Test {
   }
   void ExpectNoError() { EXPECT_FALSE(control::ErrorFlag) << TranscriptSince(mark_); }
 
-  std::vector<Matrix> owned_;
+  std::deque<Matrix> owned_;  // references to its elements stay valid
   int mark_ = 0;
 };
 
