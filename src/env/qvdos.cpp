@@ -1,0 +1,130 @@
+// QVDOS: search path, start-up directory, file search, clock, pauses and the
+// user-break poll.
+#include "env/qvdos.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/files.h"
+
+namespace env {
+
+int DosResult = 0;
+control::Str<255> SearchPath;
+control::PathName StartDirectory;
+control::PathName CommandProcessor;
+
+namespace {
+
+std::atomic<bool> breakMarked{false};
+
+void RemoveBlanks(char* s) {
+  char* d = s;
+  for (char* p = s; *p != 0; ++p)
+    if (*p != ' ') *d++ = *p;
+  *d = 0;
+}
+
+bool Try(char* name, const char* candidate) {
+  char buf[control::PathCap + 1];
+  control::StrAssign(buf, control::PathCap, candidate);
+  platform::NormalizePath(buf);
+  if (!platform::ResolveName(buf, control::PathCap)) return false;
+  if (platform::IsDirectory(buf)) return false;
+  control::StrAssign(name, control::PathCap, buf);
+  return true;
+}
+
+// The next directory of SearchPath from `pos`, with a final "/" ("" when
+// the path is exhausted).
+void NextPathElement(char* element, int& pos) {
+  const char* p = SearchPath.c_str();
+  int n = SearchPath.length();
+  while (pos < n && p[pos] == ';') ++pos;
+  int len = 0;
+  while (pos < n && p[pos] != ';') {
+    if (len < control::PathCap) element[len++] = p[pos] == '\\' ? '/' : p[pos];
+    ++pos;
+  }
+  element[len] = 0;
+  if (len > 0 && element[len - 1] != '/') control::StrAppend(element, control::PathCap, "/");
+}
+
+bool IsShippedDataFile(const char* name) {
+  return control::StrCompareCaseBlind(name, "QORVELD.HLP") == 0 ||
+         control::StrCompareCaseBlind(name, "QORVELD.ERR") == 0;
+}
+
+}  // namespace
+
+void InitDosServices(const char* searchPathArg) {
+  const char* comspec = std::getenv("COMSPEC");
+  const char* shell = std::getenv("SHELL");
+  CommandProcessor = (comspec && *comspec) ? comspec : (shell && *shell) ? shell : "/bin/sh";
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) != nullptr) StartDirectory = cwd;
+  else StartDirectory = ".";
+  SearchPath = searchPathArg ? searchPathArg : "";
+  DosResult = 0;
+}
+
+bool FindOnPath(char* name) {
+  RemoveBlanks(name);
+  if (name[0] == 0) return false;
+  char original[control::PathCap + 1];
+  control::StrAssign(original, control::PathCap, name);
+  char candidate[2 * control::PathCap + 2];
+  if (Try(name, original)) return true;
+  int pos = 0;
+  for (;;) {
+    char element[control::PathCap + 2];
+    NextPathElement(element, pos);
+    if (element[0] == 0) break;
+    control::StrAssign(candidate, 2 * control::PathCap + 1, element);
+    control::StrAppend(candidate, 2 * control::PathCap + 1, original);
+    if (Try(name, candidate)) return true;
+  }
+  control::StrAssign(candidate, 2 * control::PathCap + 1, StartDirectory.c_str());
+  control::StrAppend(candidate, 2 * control::PathCap + 1, "/");
+  control::StrAppend(candidate, 2 * control::PathCap + 1, original);
+  if (Try(name, candidate)) return true;
+  if (IsShippedDataFile(original)) {
+    for (const char* dir : {QV_INSTALL_DATA_DIR, QV_DATA_DIR}) {
+      control::StrAssign(candidate, 2 * control::PathCap + 1, dir);
+      control::StrAppend(candidate, 2 * control::PathCap + 1, "/");
+      control::StrAppend(candidate, 2 * control::PathCap + 1, original);
+      if (Try(name, candidate)) return true;
+    }
+  }
+  return false;
+}
+
+unsigned Milliseconds() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<unsigned>(ts.tv_nsec / 1000000);
+}
+
+void MarkUserBreak() { breakMarked.store(true, std::memory_order_relaxed); }
+
+bool UserBreakRequested() {
+  if (breakMarked.load(std::memory_order_relaxed)) {
+    breakMarked.store(false, std::memory_order_relaxed);
+    return true;
+  }
+  return false;
+}
+
+bool Pause(unsigned ms) {
+  for (unsigned i = 1; 100 * i < ms; ++i) {
+    timespec ts{0, 100 * 1000000L};
+    nanosleep(&ts, nullptr);
+  }
+  return true;
+}
+
+}  // namespace env

@@ -1,0 +1,291 @@
+// MATHLIBC: the complex scalar library (see mathlibc.h).
+#include "numeric/mathlibc.h"
+
+#include <cfloat>
+
+#include "control/globals.h"
+#include "control/qverrors.h"
+#include "numeric/mathlibr.h"
+
+namespace numeric {
+
+using control::ErrorFlag;
+using control::ExecutionError;
+using control::Huge;
+using control::Negligible;
+using control::Tiny;
+using Real = long double;
+
+Complex ComplexZero{0, 0};
+Complex ComplexOne{1, 0};
+
+namespace {
+
+// A complex value in the working format, so that a product or quotient is
+// range-checked before it is stored into a double.
+struct Work {
+  Real re;
+  Real im;
+};
+
+Real Abs(Real x) { return x < 0 ? -x : x; }
+
+// CRangeCheck on a working value, storing the checked result into r.
+bool StoreChecked(Complex& r, Work w) {
+  Real a = Abs(w.re) + Abs(w.im);
+  if (a < Tiny) {
+    r = ComplexZero;
+    return false;
+  }
+  if (a > Huge) {
+    r = ComplexOne;
+    return true;
+  }
+  r = Complex{double(w.re), double(w.im)};
+  return false;
+}
+
+// A working part kept storable in a double: any value this large makes the
+// routine that receives it report its overflow anyway.
+double Storable(Real x) {
+  constexpr Real Limit = 1.0E300L;
+  if (x > Limit) return 1.0E300;
+  if (x < -Limit) return -1.0E300;
+  return double(x);
+}
+
+}  // namespace
+
+void InitMathLibC() {
+  ComplexOne = Complex{1, 0};
+  ComplexZero = Complex{0, 0};
+}
+
+bool ComplexToInteger(Complex z, int& n) {
+  Real ar = Abs(z.re);
+  if (ar > 32767) {
+    n = 0;
+    return false;
+  }
+  int k = int(ar + 0.5L);
+  n = z.re > 0 ? k : -k;
+  return Abs(ar - k) < Negligible && Abs(z.im) < Negligible;
+}
+
+double CAbs1(Complex z) {
+  Real s = Abs(z.re) + Abs(z.im);
+  return s > DBL_MAX ? DBL_MAX : double(s);
+}
+
+double CAbs(Complex z) {
+  Real a = Abs(z.re), b = Abs(z.im);
+  if (b > a) {
+    Real t = a;
+    a = b;
+    b = t;
+  }
+  if (b < Tiny) return double(a);
+  Real q = b / a;
+  Real r = a * Real(RealSqrt(double(1 + q * q)));
+  return r > DBL_MAX ? DBL_MAX : double(r);
+}
+
+bool CRangeCheck(Complex& z) {
+  Real a = Abs(z.re) + Abs(z.im);
+  if (a < Tiny) {
+    z = ComplexZero;
+    return false;
+  }
+  if (a > Huge) {
+    z = ComplexOne;
+    return true;
+  }
+  return false;
+}
+
+void CMul(Complex& r, Complex a, Complex b) {
+  Work w{Real(a.re) * b.re - Real(a.im) * b.im, Real(a.re) * b.im + Real(b.re) * a.im};
+  if (StoreChecked(r, w)) ExecutionError(21);
+}
+
+void CDiv(Complex& r, Complex a, Complex b) {
+  if (CAbs1(b) < Tiny) {
+    ExecutionError(22);
+    return;
+  }
+  Work w;
+  if (Abs(b.re) <= Abs(b.im)) {
+    Real q = Real(b.re) / b.im;
+    Real den = b.re * q + b.im;
+    w = Work{(a.re * q + a.im) / den, (a.im * q - a.re) / den};
+  } else {
+    Real q = Real(b.im) / b.re;
+    Real den = b.im * q + b.re;
+    w = Work{(a.im * q + a.re) / den, (a.im - a.re * q) / den};
+  }
+  if (StoreChecked(r, w)) ExecutionError(23);
+}
+
+void CMulAdd(Complex& acc, Complex a, Complex b) {
+  Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
+  Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
+  acc = Complex{double(re), double(im)};
+}
+
+void CMulSub(Complex& acc, Complex a, Complex b) {
+  Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
+  Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
+  acc = Complex{double(re), double(im)};
+}
+
+void CConjMulAdd(Complex& acc, Complex a, Complex b) {
+  Real re = (Real(a.re) * b.re + Real(a.im) * b.im) + acc.re;
+  Real im = (Real(a.re) * b.im - Real(b.re) * a.im) + acc.im;
+  acc = Complex{double(re), double(im)};
+}
+
+void CSqrt(Complex& r, Complex z) {
+  Real m = CAbs(z);
+  Real s = RealSqrt(double((Abs(z.re) + m) / 2));
+  Real t = z.im != 0 ? Real(z.im) / (2 * s) : Real(z.im);
+  if (z.re >= 0)
+    r = Complex{double(s), double(t)};
+  else if (t >= 0)
+    r = Complex{double(t), double(s)};
+  else
+    r = Complex{double(-t), double(-s)};
+}
+
+void CFix(Complex& r, Complex z) { r = Complex{RealTrunc(z.re), RealTrunc(z.im)}; }
+
+namespace {
+double RoundPart(double p) {
+  return p >= 0 ? RealTrunc(double(Real(p) + 0.5L)) : RealTrunc(double(Real(p) - 0.5L));
+}
+}  // namespace
+
+void CRound(Complex& r, Complex z) { r = Complex{RoundPart(z.re), RoundPart(z.im)}; }
+
+void CExp(Complex& r, Complex z) {
+  static const double L = RealLog(Huge);  // about 227.956
+  if (Abs(z.re) >= L) {
+    ExecutionError(24);
+    r = ComplexOne;
+    return;
+  }
+  Real e = RealExp(z.re);
+  r = Complex{double(e * RealCos(z.im)), double(e * RealSin(z.im))};
+}
+
+void CLog(Complex& r, Complex z) {
+  double m = CAbs(z);
+  if (m < Tiny) {
+    ExecutionError(25);
+    r = ComplexOne;
+    return;
+  }
+  Work w{RealLog(m), RealArcTan2(z.im, z.re)};
+  if (StoreChecked(r, w)) ExecutionError(26);
+}
+
+void CPower(Complex& r, Complex z, Complex w) {
+  Complex result = ComplexOne;
+  int n;
+  if (ComplexToInteger(w, n)) {
+    if (n < 0) {
+      CDiv(z, ComplexOne, z);
+      if (ErrorFlag) {
+        r = result;
+        return;
+      }
+    }
+    int k = n < 0 ? -n : n;
+    while (k != 0) {
+      if (k % 2 != 0) CMul(result, z, result);
+      k = k / 2;
+      if (k == 0 || ErrorFlag) break;
+      CMul(z, z, z);
+    }
+  } else if (CAbs(z) < Tiny && CAbs(w) > Tiny) {
+    result = ComplexZero;
+  } else {
+    Complex L;
+    CLog(L, z);
+    if (ErrorFlag) {
+      r = ComplexOne;
+      return;
+    }
+    Complex t{Storable(Real(L.re) * w.re - Real(L.im) * w.im), Storable(Real(L.re) * w.im + Real(w.re) * L.im)};
+    CExp(result, t);
+  }
+  r = result;
+}
+
+namespace {
+// The shared body of CSin (cosine false) and CCos.
+void SinOrCos(Complex& r, Complex z, bool cosine, int overflowCode) {
+  if (z.im < -370) {  // RealExp gives 0 here and 1/E cannot be formed
+    ExecutionError(overflowCode);
+    r = ComplexOne;
+    return;
+  }
+  Real E = RealExp(z.im);
+  Real ch = (E + 1 / E) / 2;
+  Real sh = (E - 1 / E) / 2;
+  Real s = RealSin(z.re), c = RealCos(z.re);
+  Work w = cosine ? Work{ch * c, -sh * s} : Work{ch * s, sh * c};
+  if (StoreChecked(r, w)) ExecutionError(overflowCode);
+}
+
+// The shared body of CArcSin (cosine false) and CArcCos.
+void ArcSinOrCos(Complex& r, Complex z, bool cosine, int overflowCode) {
+  r = ComplexZero;
+  Real x = z.re, y = z.im;
+  Complex w;
+  if (StoreChecked(w, Work{1 - x * x + y * y, -2 * x * y})) {
+    ExecutionError(overflowCode);
+    return;
+  }
+  Complex s;
+  CSqrt(s, w);
+  Complex u = cosine ? Complex{double(x - s.im), double(y + s.re)} : Complex{double(s.re - y), double(x + s.im)};
+  Complex L;
+  CLog(L, u);
+  r = Complex{L.im, -L.re};
+}
+}  // namespace
+
+void CSin(Complex& r, Complex z) { SinOrCos(r, z, false, 27); }
+
+void CCos(Complex& r, Complex z) { SinOrCos(r, z, true, 28); }
+
+void CTan(Complex& r, Complex z) {
+  Complex c, s;
+  CCos(c, z);
+  CSin(s, z);
+  if (ErrorFlag) {
+    r = ComplexOne;
+    return;
+  }
+  CDiv(r, s, c);
+}
+
+void CArcSin(Complex& r, Complex z) { ArcSinOrCos(r, z, false, 29); }
+
+void CArcCos(Complex& r, Complex z) { ArcSinOrCos(r, z, true, 30); }
+
+void CArcTan(Complex& r, Complex z) {
+  Complex A{z.re, double(1 + Real(z.im))};
+  Complex B{-z.re, double(1 - Real(z.im))};
+  Complex q;
+  CDiv(q, A, B);
+  if (ErrorFlag) {
+    r = ComplexOne;
+    return;
+  }
+  Complex L;
+  CLog(L, q);
+  r = Complex{double(-Real(L.im) / 2), double(Real(L.re) / 2)};
+}
+
+}  // namespace numeric

@@ -1,0 +1,168 @@
+// files: POSIX file services returning mapped error codes.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <algorithm>
+
+namespace platform {
+
+int MapHostError(int err) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EACCES: case EPERM: case EISDIR: case EEXIST: return 5;
+    case EBADF: return 6;
+    case ENOMEM: return 8;
+    case ENOSPC: case EDQUOT: return 112;
+    case EROFS: return 113;
+    case ENXIO: case ENODEV: case ENOMEDIUM: return 114;
+    case EIO: return 116;
+    default: return 5;
+  }
+}
+
+void NormalizePath(char* path) {
+  for (char* p = path; *p != 0; ++p)
+    if (*p == '\\') *p = '/';
+  std::size_t n = std::strlen(path);
+  if (n >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    std::memmove(path, path + 2, n - 1);
+}
+
+namespace {
+
+bool Exists(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// The name as given, else the lower-case base name, else the first entry of
+// the directory (sorted) equal ignoring case. Only the last component is
+// folded; directories are taken as given.
+bool Resolve(std::string& name) {
+  if (name.empty()) return false;
+  if (Exists(name)) return true;
+  std::size_t slash = name.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (base.empty()) return false;
+  std::string lower = base;
+  for (char& c : lower) c = Lower(c);
+  if (Exists(dir + lower)) { name = dir + lower; return true; }
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  std::vector<std::string> matches;
+  while (dirent* e = ::readdir(d))
+    if (EqualIgnoringCase(e->d_name, base)) matches.emplace_back(e->d_name);
+  ::closedir(d);
+  if (matches.empty()) return false;
+  std::sort(matches.begin(), matches.end());
+  name = dir + matches.front();
+  return true;
+}
+
+}  // namespace
+
+bool ResolveName(char* name, int cap) {
+  std::string s(name);
+  if (!Resolve(s)) return false;
+  if (static_cast<int>(s.size()) > cap) return false;
+  std::memcpy(name, s.c_str(), s.size() + 1);
+  return true;
+}
+
+bool FileExists(const char* name) {
+  std::string s(name);
+  return Resolve(s);
+}
+
+bool IsDirectory(const char* name) {
+  struct stat st;
+  return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int FileCreate(File& f, const char* name) {
+  f.fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return f.fd < 0 ? MapHostError(errno) : 0;
+}
+
+int FileAppend(File& f, const char* name) {
+  f.fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  return f.fd < 0 ? MapHostError(errno) : 0;
+}
+
+int FileOpenRead(File& f, const char* name) {
+  std::string s(name);
+  if (!Resolve(s)) { f.fd = -1; return 2; }
+  if (IsDirectory(s.c_str())) { f.fd = -1; return 5; }
+  f.fd = ::open(s.c_str(), O_RDONLY | O_CLOEXEC);
+  return f.fd < 0 ? MapHostError(errno) : 0;
+}
+
+int FileRead(File& f, void* buf, std::size_t n, std::size_t& got) {
+  got = 0;
+  if (f.fd < 0) return 6;
+  while (got < n) {
+    ssize_t r = ::read(f.fd, static_cast<char*>(buf) + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return MapHostError(errno);
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return 0;
+}
+
+int FileWrite(File& f, const void* buf, std::size_t n) {
+  if (f.fd < 0) return 6;
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::write(f.fd, static_cast<const char*>(buf) + done, n - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return MapHostError(errno);
+    }
+    if (r == 0) return 112;
+    done += static_cast<std::size_t>(r);
+  }
+  return 0;
+}
+
+int FileClose(File& f) {
+  if (f.fd < 0) return 6;
+  int r = ::close(f.fd);
+  f.fd = -1;
+  return r < 0 ? MapHostError(errno) : 0;
+}
+
+int FileLength(const char* name, std::int64_t& length) {
+  length = 0;
+  std::string s(name);
+  if (!Resolve(s)) return 2;
+  struct stat st;
+  if (::stat(s.c_str(), &st) != 0) return MapHostError(errno);
+  length = st.st_size;
+  return 0;
+}
+
+}  // namespace platform

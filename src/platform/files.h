@@ -1,0 +1,43 @@
+// files: the host's file services, in the mode in which every failure is
+// returned to the caller (the program never stops on a file error).
+//
+// Names use "/" between directories; a "\" typed by the user is read as "/"
+// and a drive prefix "X:" is accepted and ignored (NormalizePath). Host
+// names are case-sensitive, so ResolveName tries the name as given, then
+// the lower-case name, then any entry of the same directory that matches
+// ignoring case (the first in sorted order).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Host error codes mapped to the system's: 0 success, 2 file not found,
+// 3 path not found, 4 too many open files, 5 access denied, 6 invalid
+// handle, 112 disk full (short write), 113 write protected (EROFS),
+// 114 drive not ready (ENXIO/ENODEV/ENOMEDIUM), 116 disk error (EIO).
+int MapHostError(int err);
+
+// In place: "\" -> "/", a leading "X:" removed. `cap` is the capacity.
+void NormalizePath(char* path);
+
+// Finds an existing regular file or directory by the case rule above.
+// On success `name` (capacity cap) becomes the name that exists.
+bool ResolveName(char* name, int cap);
+bool FileExists(const char* name);      // with the case rule
+bool IsDirectory(const char* name);     // exact name
+
+struct File {
+  int fd = -1;
+};
+
+// Each returns 0 on success or a mapped error code.
+int FileCreate(File& f, const char* name);   // create or truncate, for writing
+int FileAppend(File& f, const char* name);   // open for appending (created if missing)
+int FileOpenRead(File& f, const char* name); // with the case rule
+int FileRead(File& f, void* buf, std::size_t n, std::size_t& got);
+int FileWrite(File& f, const void* buf, std::size_t n);  // short write -> 112
+int FileClose(File& f);
+int FileLength(const char* name, std::int64_t& length);   // with the case rule
+
+}  // namespace platform
