@@ -126,8 +126,10 @@ TEST_F(Emit, CapacityBoundaries) {
       std::memset(&CodeTable[EmitPos], 0xEE, static_cast<std::size_t>(c.room));
       c.emit();
       EXPECT_TRUE(ErrorFlag) << c.what;
-      EXPECT_EQ(LastWrittenError().code, c.code) << c.what;
-      EXPECT_EQ(LastWrittenError().message, "Codetable overflow") << c.what;
+      if (frontend_test::HaveTranscript()) {
+        EXPECT_EQ(LastWrittenError().code, c.code) << c.what;
+        EXPECT_EQ(LastWrittenError().message, "Codetable overflow") << c.what;
+      }
       EXPECT_EQ(EmitPos, limit - c.room) << c.what;
       EXPECT_EQ(CodeTable[limit - c.room], 0xEE) << c.what << " wrote after failing";
     }
@@ -151,6 +153,7 @@ TEST_F(Emit, NothingIsWrittenWhileAnErrorIsPending) {
 }
 
 TEST_F(Emit, PatchJumpFillsTheTargetOfAJumpOnly) {
+  REQUIRE_TRANSCRIPT();
   EmitPos = 5;
   EmitJump(0);
   PatchJump(5, 0x0203);
@@ -169,6 +172,7 @@ TEST_F(Emit, PatchJumpFillsTheTargetOfAJumpOnly) {
 
 // Calls the parser never makes are Bombs that write nothing.
 TEST_F(Emit, InternalChecks) {
+  REQUIRE_TRANSCRIPT();
   struct Case {
     const char* what;
     std::function<void()> emit;

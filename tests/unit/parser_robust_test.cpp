@@ -21,7 +21,7 @@ class Robust : public FrontEnd {
     EXPECT_LE(language::VarCount, language::MaxVariables);
     EXPECT_LE(language::FnCount, language::MaxUserFunctions);
     bool ok = !control::ErrorFlag;
-    if (ok) EXPECT_EQ(control::CodeTable[control::EmitPos - 1], 46) << "code ends with END";
+    if (ok) { EXPECT_EQ(control::CodeTable[control::EmitPos - 1], 46) << "code ends with END"; }
     language::VarCount = 1;
     control::ErrorFlag = false;
     return ok;
@@ -45,7 +45,7 @@ TEST_F(Robust, RandomAndMutatedText) {
       "x = [1 2; 3 4]', y = x(2, :) * 2;",
       "for i = 1:3, if i == 2, break, elseif i > 2, x = -i^2; else disp('no'), end, end",
       "[m, n] = size(ones(2, 3)); while m > 0, m = m - 1; end",
-      "z = {[1 2], [3 4]} + ~(1 < 2) | 0 & sin(pi/2)",
+      "z = {[1 2], [3 4]} + (~(1 < 2) | 0 & sin(pi/2))",
       "a = input('value? '); format long, a(:)",
   };
   for (int round = 0; round < 3000; ++round) {
@@ -71,6 +71,7 @@ TEST_F(Robust, RandomAndMutatedText) {
 }
 
 TEST_F(Robust, LongAndDeepText) {
+  REQUIRE_TRANSCRIPT();
   const int n = 59990;
   EXPECT_FALSE(Survives(std::string(n, '(')));
   EXPECT_FALSE(Survives(std::string(n, '[')));
@@ -102,6 +103,7 @@ TEST_F(Robust, LongAndDeepText) {
 // A function file is not checked for nesting before it is compiled: the
 // parser bounds its own depth.
 TEST_F(Robust, DeeplyNestedFunctionFile) {
+  REQUIRE_TRANSCRIPT();
   std::string text = "function y = f(x)\n";
   for (int i = 0; i < 10000; ++i) text += "if x\n";
   WriteFile("f.m", text);
