@@ -895,6 +895,8 @@ void CompileFunction(int& fnIndex) {
 
 void CompileOnDemand() {
   if (ErrorFlag) return;
+  TokenKind k = Cur();
+  if (k != Unknown && k != BuiltinFn && k != BuiltinProc) return;  // the only names with files
   char name[9] = {};
   int file = 0;
   if (!NeedsCompile(name, file)) return;
