@@ -860,6 +860,7 @@ void CompileFunction(int& fnIndex) {
   int savedLoopExit = LoopExit;
   bool savedInFunction = InFunction;
   int savedFnCount = FnCount;
+  int savedCodeLimit = control::CodeLimit;
 
   fnIndex = FnCount;
   ScopeBase = VarCount;
@@ -877,7 +878,13 @@ void CompileFunction(int& fnIndex) {
   VarCount = savedVarCount;  // the locals leave the table (their values are empty)
   LoopExit = savedLoopExit;
   InFunction = savedInFunction;
-  if (ErrorFlag) FnCount = savedFnCount;
+  // A failed function leaves nothing behind: neither its entry nor those
+  // of the functions compiled for it, whose code then is unreachable and
+  // gives its room back.
+  if (ErrorFlag) {
+    FnCount = savedFnCount;
+    control::CodeLimit = savedCodeLimit;
+  }
 }
 
 void CompileOnDemand() {

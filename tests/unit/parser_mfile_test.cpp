@@ -121,6 +121,26 @@ TEST_F(MFiles, Recursion) {
       << FunctionCode(0);
 }
 
+// A function that fails after a function it calls was compiled takes that
+// one with it, code room included: failing statements must not eat up the
+// code table.
+TEST_F(MFiles, AFailedFunctionTakesItsCalleesWithIt) {
+  WriteFile("f.m", "function y = f(x)\ny = g(x) + nosuch;\n");
+  WriteFile("g.m", "function y = g(x)\ny = x;\n");
+  for (int i = 0; i < 3; ++i) {
+    Parse("f(1);");
+    EXPECT_TRUE(control::ErrorFlag);
+    EXPECT_EQ(FnCount, 0);
+    EXPECT_EQ(control::CodeLimit, control::CodeTableTop);
+  }
+  // A function compiled earlier in the statement stays.
+  Parse("g(1) + f(1);");
+  EXPECT_TRUE(control::ErrorFlag);
+  ASSERT_EQ(FnCount, 1);
+  EXPECT_STREQ(FunctionTable[0].name, "G");
+  EXPECT_EQ(control::CodeLimit, FunctionTable[0].codeStart);
+}
+
 TEST_F(MFiles, NamesThatClash) {
   REQUIRE_TRANSCRIPT();
   // A file whose function has another name: entered under the file's name,
