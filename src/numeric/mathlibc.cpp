@@ -151,7 +151,7 @@ void CSqrt(Complex& r, Complex z) {
   if (z.re >= 0)
     r = Complex{double(s), double(t)};
   else if (t >= 0)
-    r = Complex{double(t), double(s)};
+    r = Complex{t == 0 ? 0.0 : double(t), double(s)};  // +0 also for a zero part of sign -
   else
     r = Complex{double(-t), double(-s)};
 }
