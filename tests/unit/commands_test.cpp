@@ -1,9 +1,12 @@
-// The command table and its lookup.
+// The command table and its lookup, and the commands carried out so far.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "env/commands.h"
+#include "env/qvdos.h"
+#include "front_end_fixture.h"
+#include "values/matrices.h"
 
 namespace {
 
@@ -53,8 +56,6 @@ TEST_F(Commands, IsCommand) {
 }  // namespace
 
 // ---- Carrying out commands (needs the transcript) ----------------------------
-
-#include "front_end_fixture.h"
 
 namespace {
 
