@@ -128,15 +128,6 @@ struct NestingGuard {
   ~NestingGuard() { --Nesting; }
 };
 
-// A separator the scanner made from blanks or a line end (no "," or ";"
-// in the text).
-bool ImplicitSeparator() {
-  TokenKind k = Cur();
-  if (k != ElemSep && k != RowSep) return false;
-  char c = CurrentTokenRecord().place.text[0];
-  return c != ',' && c != ';';
-}
-
 void Statement();
 void Block();
 void Expression();
@@ -187,8 +178,6 @@ int Subscripts() {
 void MatrixLiteral() {
   NestingGuard guard;
   Advance();  // "["
-  // Blanks or a line end right after "[" separate nothing.
-  while (!ErrorFlag && ImplicitSeparator()) Advance();
   if (Accept(RBracket)) {
     EmitOp(Opcode::PUSHEMPTY);
     return;
@@ -450,7 +439,6 @@ void MultipleAssignment() {
   Target targets[MaxParameters];
   int n = 0;
   Expect(LBracket, 113);
-  while (!ErrorFlag && ImplicitSeparator()) Advance();
   do {
     if (n == MaxParameters) {
       Target extra;
@@ -755,8 +743,7 @@ void AddParameter(char (*list)[9], int& count, int tooMany, int duplicate) {
 void FunctionHeader(Header& h) {
   // Outputs.
   if (Accept(LBracket)) {
-    while (!ErrorFlag && ImplicitSeparator()) Advance();
-    while (!ErrorFlag && Cur() != RBracket) {
+      while (!ErrorFlag && Cur() != RBracket) {
       TokenKind k = Cur();
       if (k == Variable) {
         control::Bomb(BombVariableOutput);  // the locals start empty
@@ -873,6 +860,7 @@ void CompileFunction(int& fnIndex) {
   int savedLoopExit = LoopExit;
   bool savedInFunction = InFunction;
   int savedFnCount = FnCount;
+  int savedCodeLimit = control::CodeLimit;
 
   fnIndex = FnCount;
   ScopeBase = VarCount;
@@ -890,7 +878,13 @@ void CompileFunction(int& fnIndex) {
   VarCount = savedVarCount;  // the locals leave the table (their values are empty)
   LoopExit = savedLoopExit;
   InFunction = savedInFunction;
-  if (ErrorFlag) FnCount = savedFnCount;
+  // A failed function leaves nothing behind: neither its entry nor those
+  // of the functions compiled for it, whose code then is unreachable and
+  // gives its room back.
+  if (ErrorFlag) {
+    FnCount = savedFnCount;
+    control::CodeLimit = savedCodeLimit;
+  }
 }
 
 void CompileOnDemand() {

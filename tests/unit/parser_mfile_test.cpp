@@ -110,6 +110,37 @@ TEST_F(MFiles, FunctionsCompiledInsideAFunction) {
   EXPECT_EQ(FunctionCode(1), Lines({"PUSHNUM 2", "LOAD 2", "FN2TO1 MMUL", "STORE 1 0", "POP 1", "RETURN", "END"}));
 }
 
+// The function is entered before its body, so the body can call it.
+TEST_F(MFiles, Recursion) {
+  WriteFile("fact.m", "function y = fact(n)\nif n > 1, y = n * fact(n - 1); else y = 1; end\n");
+  Parse("fact(3);");
+  ASSERT_FALSE(control::ErrorFlag);
+  ASSERT_EQ(FnCount, 1);
+  EXPECT_NE(FunctionCode(0).find("LOAD 2\nPUSHNUM 1\nBINOP SUB\nCALL 0 1 1\nFN2TO1 MMUL\nSTORE 1 0\n"),
+            std::string::npos)
+      << FunctionCode(0);
+}
+
+// A function that fails after a function it calls was compiled takes that
+// one with it, code room included: failing statements must not eat up the
+// code table.
+TEST_F(MFiles, AFailedFunctionTakesItsCalleesWithIt) {
+  WriteFile("f.m", "function y = f(x)\ny = g(x) + nosuch;\n");
+  WriteFile("g.m", "function y = g(x)\ny = x;\n");
+  for (int i = 0; i < 3; ++i) {
+    Parse("f(1);");
+    EXPECT_TRUE(control::ErrorFlag);
+    EXPECT_EQ(FnCount, 0);
+    EXPECT_EQ(control::CodeLimit, control::CodeTableTop);
+  }
+  // A function compiled earlier in the statement stays.
+  Parse("g(1) + f(1);");
+  EXPECT_TRUE(control::ErrorFlag);
+  ASSERT_EQ(FnCount, 1);
+  EXPECT_STREQ(FunctionTable[0].name, "G");
+  EXPECT_EQ(control::CodeLimit, FunctionTable[0].codeStart);
+}
+
 TEST_F(MFiles, NamesThatClash) {
   REQUIRE_TRANSCRIPT();
   // A file whose function has another name: entered under the file's name,

@@ -16,8 +16,13 @@ class Robust : public FrontEnd {
   bool Survives(const std::string& text) {
     int limit = control::CodeLimit;
     Parse(text);
-    EXPECT_LE(control::EmitPos, limit);
-    EXPECT_EQ(control::CodeLimit, limit);
+    EXPECT_LE(control::EmitPos, control::CodeLimit);
+    EXPECT_LE(control::CodeLimit, limit);
+    // The function area is exactly the compiled functions' code.
+    int lowest = control::CodeTableTop;
+    for (int i = 0; i < language::FnCount; ++i)
+      if (language::FunctionTable[i].codeStart < lowest) lowest = language::FunctionTable[i].codeStart;
+    EXPECT_EQ(control::CodeLimit, lowest) << text;
     EXPECT_LE(language::VarCount, language::MaxVariables);
     EXPECT_LE(language::FnCount, language::MaxUserFunctions);
     bool ok = !control::ErrorFlag;
@@ -117,6 +122,32 @@ TEST_F(Robust, DeeplyNestedFunctionFile) {
   for (int i = 0; i < 20; ++i) text += "end, end, end\n";
   WriteFile("f.m", text);
   EXPECT_TRUE(Survives("f(1);"));
+}
+
+// Mutated function files, some calling each other: whatever fails, no
+// function is left half entered and the tables stay within bounds.
+TEST_F(Robust, MutatedFunctionFiles) {
+  std::mt19937 rng(7);
+  const char* corpus[] = {
+      "function [s, p] = f(a, b)\ns = a + g(b);\nfor i = 1:3, p = i; if p > 2, break, end, end\n",
+      "function y = f(y)\nwhile y > 0\n  y = y - 1;\nend\ny = [y 1; 2 g(3)];\n",
+      "function f(x)\ndisp('x'), format short\nif nargin > 1, return, elseif x, x, else x = -x', end\n",
+  };
+  const std::string alphabet = "fgxy()[]=,;:'+-\n %1";
+  WriteFile("g.m", "function z = g(w)\nz = f(w) + 1;\n");
+  for (int round = 0; round < 1500; ++round) {
+    std::string text = corpus[rng() % 3];
+    for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+      std::size_t at = rng() % text.size();
+      if (rng() % 2) text.erase(at, 1);
+      else text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+    }
+    WriteFile("f.m", text);
+    language::ClearUserFunctions();
+    Survives(round % 2 ? "x = f(1);" : "[p, q] = f(1, 2)");
+    for (int i = 0; i < language::FnCount; ++i)
+      EXPECT_LE(language::FunctionTable[i].nlocals, language::MaxVariables) << text;
+  }
 }
 
 // A function that calls itself through its file before it is compiled.
