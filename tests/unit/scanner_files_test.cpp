@@ -26,6 +26,20 @@ TEST_F(ScannerFiles, TenFileLevelsAndNoMore) {
   EXPECT_EQ(FileDepth(), 0);
 }
 
+TEST_F(ScannerFiles, AFunctionFileTooDeepLeavesTheOtherLevelsAlone) {
+  Write("QVTDEEP.m", "function qvtdeep\n");
+  qvtest::Text t("qvtdeep");
+  StartScan(t.range);
+  for (int i = 0; i < MaxFileLevels; ++i) PushFile(0);
+  char name[9];
+  int f;
+  ASSERT_TRUE(NeedsCompile(name, f));
+  StartFunctionFile(f);
+  EXPECT_TRUE(control::ErrorFlag);
+  EndFunctionFile(name, 0);
+  EXPECT_EQ(FileDepth(), 10);  // the scripts' levels are still there
+}
+
 TEST_F(ScannerFiles, PopFileRestoresTheStatement) {
   Write("QVTF.m", "function y = qvtf(x)\ny = x\n");
   qvtest::Text t("z = qvtf(2) + 1");
