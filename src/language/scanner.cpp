@@ -66,6 +66,10 @@ bool ContinuationAtEnd = false;
 // ErrorPlace describes the pending error (meaningful while ErrorFlag is set).
 bool PlaceRecorded = false;
 
+// StartFunctionFile calls whose PushFile failed (nesting too deep): their
+// EndFunctionFile must not pop a level that belongs to someone else.
+int UnpushedFunctionFiles = 0;
+
 // ---- Characters -------------------------------------------------------------
 
 int Ch(int p) {
@@ -456,6 +460,7 @@ void InitScanner() {
   }
   ReportSynErrors = true;
   FileLevelDepth = 0;
+  UnpushedFunctionFiles = 0;
   S = ScannerState{};
 }
 
@@ -716,14 +721,17 @@ bool NeedsCompile(char* name, int& fileIndex) {
 }
 
 void StartFunctionFile(int fileIndex) {
+  const int depth = FileLevelDepth;
   PushFile(fileIndex);
+  if (FileLevelDepth == depth) ++UnpushedFunctionFiles;
   if (ErrorFlag) return;
   if (fileIndex < 0 || fileIndex >= FileCount) return;
   StartScan(FileTable[fileIndex].text);
 }
 
 void EndFunctionFile(const char* fileName, int functionIndex) {
-  PopFile();
+  if (UnpushedFunctionFiles > 0) --UnpushedFunctionFiles;
+  else PopFile();
   if (ErrorFlag) {
     S.cur.kind = ErrorToken;
     return;
