@@ -6,9 +6,14 @@
 #include <cstdlib>
 
 #include "console/dialog.h"
+#include "console/keyboard.h"
+#include "console/rw.h"
+#include "console/textstyl.h"
+#include "console/topandbo.h"
 #include "console/user.h"
 #include "language/parser.h"
 #include "language/tables.h"
+#include "platform/screen.h"
 #include "control/globals.h"
 #include "control/qverrors.h"
 #include "control/qvstring.h"
@@ -16,6 +21,8 @@
 namespace control {
 
 namespace {
+
+int bombCount = 0;
 
 struct CodeText {
   int code;
@@ -104,17 +111,54 @@ const char* BombModuleName(int position) {
 }
 
 void Bomb(int position) {
-  // Written to the plain console, outside the transcript.
-  std::fprintf(stderr, "\nBUG IN PROGRAM (not your fault).\nPlease report the following message: \n\n");
-  std::fprintf(stderr, "       %s: position of Bomb = %4d\n", BombModuleName(position), position);
-  std::fprintf(stderr, "\nIt will help if you can remember the last input.Press any key (Esc to HALT): ");
-  std::fflush(stderr);
-  int key = 13;
-  if (key == 27) std::exit(3);
-  std::fputc('\n', stderr);
+  ++bombCount;
+  // Written straight to the screen, outside the transcript; where nobody
+  // sees the screen (line mode, tests) the plain console gets it too.
+  bool haveScreen = platform::Backend() != nullptr;
+  bool mirror = !haveScreen || !console::ScreenShown();
+  auto text = [&](const char* t) {
+    if (haveScreen) platform::WriteString(t);
+    if (mirror) console::ConsoleWriteString(t);
+  };
+  auto newLine = [&] {
+    if (haveScreen) platform::WriteLn();
+    if (mirror) console::ConsoleWriteLn();
+  };
+  auto style = [&](int n) {
+    if (haveScreen) console::SetStyle(n);
+  };
+  style(2);
+  newLine();
+  text("BUG IN PROGRAM (not your fault).");
+  newLine();
+  text("Please report the following message: ");
+  style(5);
+  newLine();
+  newLine();
+  char line[80];
+  std::snprintf(line, sizeof line, "       %s: position of Bomb = %4d", BombModuleName(position), position);
+  text(line);
+  newLine();
+  style(2);
+  newLine();
+  text("It will help if you can remember the last input.");
+  text("Press any key (Esc to HALT): ");
+  if (!haveScreen) {
+    newLine();
+    return;  // before the console is open there is no key to ask for
+  }
+  if (console::GetKey() == console::KeyEsc) {
+    newLine();
+    console::CloseConsole();
+    std::exit(1);
+  }
+  newLine();
   ShowVersion();
+  style(1);
   console::WriteL();
 }
+
+int BombCount() { return bombCount; }
 
 void ShowVersion() {
   console::WriteS("QORVELD matrix calculator, version " QV_VERSION ", built " QV_BUILD_DATE);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "console/keyboard.h"
 #include "console/topandbo.h"
 #include "console/user.h"
 #include "control/errors.h"
