@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "control/globals.h"
+#include "numeric/mathlibr.h"
 #include "platform/arith.h"
 
 namespace display {
@@ -36,19 +37,6 @@ struct Source {
 
 int TextLength(const char* s) { return s == nullptr ? 0 : static_cast<int>(std::strlen(s)); }
 
-// 10^n in the working precision: products of 1E40, 1E5 and 10, the
-// reciprocal for negative n; clamped to 1E+-307.
-long double TenTo(int n) {
-  if (n > 307) return 1.0E307L;
-  if (n < -307) return 1.0E-307L;
-  int m = n < 0 ? -n : n;
-  long double r = 1;
-  while (m >= 40) { r *= 1.0E40L; m -= 40; }
-  while (m >= 5) { r *= 1.0E5L; m -= 5; }
-  while (m >= 1) { r *= 10; m -= 1; }
-  return n >= 0 ? r : 1 / r;
-}
-
 // ---- Number to text -------------------------------------------------------
 
 // Writes |x| (x not beyond Huge, not NaN) into out; returns the length.
@@ -64,7 +52,7 @@ int FormatDigits(double x, int digits, bool scientific, char* out) {
   }
   if (e >= 15) scientific = true;  // 1E15 and above: fixed would lose its meaning
 
-  v += 0.5L * TenTo(scientific ? -digits : -e - digits);
+  v += 0.5L * numeric::PowerOfTen(scientific ? -digits : -e - digits);
   if (v >= 10) { v /= 10; ++e; }
 
   if (neg) out[n++] = '-';

@@ -1,0 +1,39 @@
+// COMMANDS: the command words that may stand at the start of a statement
+// line instead of a statement of the language, and the shell escape "!".
+// Owns the command table (sorted, searched by halving), the quit flag and
+// the echo switch of script lines. Commands take their argument as raw
+// text; none of them sets ErrorFlag.
+#pragma once
+#include <cstdint>
+
+#include "control/qvstring.h"
+
+namespace env {
+
+constexpr int CommandCount = 21;
+
+struct CommandEntry {
+  char name[9];       // upper case
+  std::uint8_t code;  // the action; EXIT and QUIT share 9
+};
+extern CommandEntry CommandTable[CommandCount + 1];  // entries 1..21
+
+extern bool QuitFlag;  // set by EXIT and QUIT; never cleared
+extern bool EchoOn;    // lines read from .m files are copied to the transcript
+extern control::Str<129> CommandArgument;  // argument of the command being carried out
+
+// Fills the command table (Bomb 19 if it does not hold 21 entries);
+// QuitFlag and EchoOn false.
+void InitCommands();
+
+// Folds a..z of the word (first 8 characters) to upper case and searches the
+// table: TRUE and the index 1..21 when the whole word matches an entry.
+bool IsCommand(const char* word, int& index);
+
+// Carries out command `index` (1..21) with its argument text (80 characters).
+void ExecuteCommand(int index, const char* argument);
+
+// Runs a program (or the command processor for an empty name).
+void ExecuteShellLine(const char* program, const char* arguments);
+
+}  // namespace env

@@ -1,0 +1,42 @@
+// TEXTBUFF: whole text files in memory. LoadText reads a file into a buffer
+// of the far heap, framed by a line feed before its first and after its last
+// byte; FreeText releases it. Also home of the text character map through
+// which the language front end reads every statement and .m file.
+#pragma once
+#include "control/globals.h"
+
+namespace env {
+
+// A loaded text (frame included) may not exceed this: positions are 16-bit
+// and the largest block of the design's heap is a little over 60000 bytes.
+constexpr int MaxTextSize = 60000;
+
+// Results of LoadText (the callers turn them into load errors).
+enum LoadResult : int {
+  ltLoaded = 0,
+  ltTooLong = 1,        // file length + 2 above 60000
+  ltNoMemory = 2,       // the heap cannot hold the file
+  ltNotFound = 3,
+  ltCannotOpen = 4,
+  ltReadFailed = 5,
+  ltNoFreeMemory = 6,   // less than 16 bytes free, or less than the minimum size
+};
+
+// Loads the whole file `name` (up to 65 characters). On success: text[0] and
+// text[n+1] are line feeds, the file's bytes unchanged at 1..n, TxMin 0,
+// TxMax n + 1, Tx 1, size max(n + 2, minSize). On any other result no buffer
+// remains allocated and `range` is empty (null text, size 0). Not found and
+// open failures also report the system's error (DOS error report).
+void LoadText(const char* name, int minSize, control::TextRange& range, int& result);
+
+// Releases the buffer (nothing for a null text); text := null, size := 0.
+void FreeText(control::TextRange& range);
+
+// The text character map: 32..126 and the line feed stay, every other byte
+// (tab and carriage return included) reads as a blank.
+inline char MapChar(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u == 10 || (u >= 32 && u <= 126)) ? c : ' ';
+}
+
+}  // namespace env

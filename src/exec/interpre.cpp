@@ -1,0 +1,647 @@
+// INTERPRE: the stack-code interpreter.
+#include "exec/interpre.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "console/user.h"
+#include "control/errors.h"
+#include "control/globals.h"
+#include "control/qverrors.h"
+#include "display/matrixio.h"
+#include "env/qvdos.h"
+#include "exec/matops.h"
+#include "language/codegen.h"
+#include "language/tables.h"
+#include "values/matrices.h"
+
+namespace exec {
+
+using language::Opcode;
+using values::EmptyMatrix;
+using values::Matrix;
+
+namespace {
+
+// ---- Interpreter state -----------------------------------------------------
+
+struct ForRecord {
+  std::uint16_t counter;  // elements used so far
+  std::uint16_t count;    // elements of the loop values
+  std::uint16_t slot;     // absolute slot of the loop variable
+  Matrix values;          // owned; reshaped to one row
+};
+
+struct ExecState {
+  std::uint16_t fn;         // running user function; TopLevelFunction at top level
+  std::uint16_t nargin;     // inputs the caller passed
+  std::uint16_t nargout;    // outputs the caller asked for
+  std::uint16_t nfor;       // active FOR loops, 0..10
+  std::uint16_t top;        // first slot above this frame
+  std::uint16_t base;       // first slot of this frame
+  std::uint16_t pc;         // position of the next instruction
+  std::uint16_t codeStart;  // start of this frame's code unit
+  ForRecord loops[MaxForLoops];  // 1..nfor used as loops[0..nfor-1]
+};
+
+// Value stack, entries 1..StackSize; sp is the top index (0 = empty).
+Matrix stack[StackSize + 1];
+int sp = 0;
+
+ExecState s;                         // the running frame
+ExecState frames[MaxCalls + 1];      // frames[d]: the caller saved by the call to depth d
+int depth = 0;
+
+char text[TextBufferSize + 1];       // SETTEXT's text, NUL-terminated
+
+inline Matrix& Slot(int k) { return language::VariableTable[s.base + k].value; }
+inline std::uint8_t Byte(int at) { return control::CodeTable[at]; }
+
+// ---- Stack operations ------------------------------------------------------
+
+// Reports "Stack overflow" and answers TRUE when one more value would not fit.
+bool StackFull() {
+  if (sp < StackSize) return false;
+  control::ExecutionError(41);
+  return true;
+}
+
+// Pushes M, moving it onto the stack; when the stack is full the value is
+// released instead.
+void Push(Matrix& M) {
+  if (StackFull()) {
+    values::DisposeMatrix(M);
+    return;
+  }
+  stack[++sp] = M;
+  M = EmptyMatrix;
+}
+
+void Pop(int n) {
+  while (n-- > 0 && sp > 0) values::DisposeMatrix(stack[sp--]);
+}
+
+// The value at depth d below the top (0 = the top value).
+inline Matrix& At(int d) { return stack[sp - d]; }
+
+// An index value read in storage order: the same block seen as one row.
+inline Matrix RowView(const Matrix& M) {
+  Matrix v = M;
+  values::MakeRow(v);
+  return v;
+}
+
+// ---- Subscripted loads ------------------------------------------------------
+
+// A(:,J): R(i, j) := V(i, J(j)), i row by row and j within i.
+void LoadColumns(const Matrix& V, const Matrix& Jv, Matrix& R) {
+  const Matrix J = RowView(Jv);
+  values::NewMatrix(R, V.rows, J.cols);
+  if (control::ErrorFlag) return;
+  for (unsigned i = 1; i <= R.rows; ++i)
+    for (unsigned j = 1; j <= R.cols; ++j) {
+      const unsigned c = values::SubscriptValue(J, 1, j);
+      values::CopyElement(R, i, j, V, i, c);
+      if (control::ErrorFlag) return;
+    }
+}
+
+// A(K): V read as one row in storage order; R has K's shape, or is one
+// column when V has one column.
+void LoadLinear(const Matrix& V, const Matrix& K, Matrix& R) {
+  const Matrix Kr = RowView(K);
+  const Matrix Vr = RowView(V);
+  values::NewMatrix(R, K.rows, K.cols);
+  if (control::ErrorFlag) return;
+  const Matrix Rr = RowView(R);
+  for (unsigned k = 1; k <= Rr.cols; ++k) {
+    const unsigned at = values::SubscriptValue(Kr, 1, k);
+    values::CopyElement(Rr, 1, k, Vr, 1, at);
+    if (control::ErrorFlag) return;
+  }
+  if (V.cols == 1) {
+    R.rows = static_cast<std::uint16_t>(R.rows * R.cols);
+    R.cols = 1;
+  }
+}
+
+// A(I,:): R(i, j) := V(I(i), j).
+void LoadRows(const Matrix& V, const Matrix& Iv, Matrix& R) {
+  const Matrix I = RowView(Iv);
+  values::NewMatrix(R, I.cols, V.cols);
+  if (control::ErrorFlag) return;
+  for (unsigned i = 1; i <= R.rows; ++i)
+    for (unsigned j = 1; j <= R.cols; ++j) {
+      const unsigned r = values::SubscriptValue(I, 1, i);
+      values::CopyElement(R, i, j, V, r, j);
+      if (control::ErrorFlag) return;
+    }
+}
+
+// A(I,J): R(i, j) := V(I(i), J(j)).
+void LoadSub(const Matrix& V, const Matrix& Iv, const Matrix& Jv, Matrix& R) {
+  const Matrix I = RowView(Iv);
+  const Matrix J = RowView(Jv);
+  values::NewMatrix(R, I.cols, J.cols);
+  if (control::ErrorFlag) return;
+  for (unsigned i = 1; i <= R.rows; ++i)
+    for (unsigned j = 1; j <= R.cols; ++j) {
+      const unsigned r = values::SubscriptValue(I, 1, i);
+      const unsigned c = values::SubscriptValue(J, 1, j);
+      values::CopyElement(R, i, j, V, r, c);
+      if (control::ErrorFlag) return;
+    }
+}
+
+// ---- Subscripted stores -----------------------------------------------------
+//
+// They write into V in place: no variable is created, grown or shrunk, and
+// X is not expanded from a scalar. A failing subscript stops the store with
+// the elements before it already written.
+
+// A(:,J) = X.
+void StoreColumns(const Matrix& V, const Matrix& X, const Matrix& Jv) {
+  const Matrix J = RowView(Jv);
+  if (V.rows != X.rows || J.cols != X.cols) {
+    control::ExecutionError(44);
+    return;
+  }
+  for (unsigned i = 1; i <= X.rows; ++i)
+    for (unsigned j = 1; j <= X.cols; ++j) {
+      const unsigned c = values::SubscriptValue(J, 1, j);
+      values::CopyElement(V, i, c, X, i, j);
+      if (control::ErrorFlag) return;
+    }
+}
+
+// A(K) = X, V a vector; X read in storage order.
+void StoreLinear(const Matrix& V, const Matrix& X, const Matrix& K) {
+  const Matrix Kr = RowView(K);
+  const Matrix Xr = RowView(X);
+  if ((V.rows != 1 && V.cols != 1) || Kr.cols != Xr.cols) {
+    control::ExecutionError(45);
+    return;
+  }
+  const bool row = V.rows == 1;
+  for (unsigned j = 1; j <= Xr.cols; ++j) {
+    const unsigned at = values::SubscriptValue(Kr, 1, j);
+    if (row)
+      values::CopyElement(V, 1, at, Xr, 1, j);
+    else
+      values::CopyElement(V, at, 1, Xr, 1, j);
+    if (control::ErrorFlag) return;
+  }
+}
+
+// A(I,:) = X.
+void StoreRows(const Matrix& V, const Matrix& X, const Matrix& Iv) {
+  const Matrix I = RowView(Iv);
+  if (I.cols != X.rows || V.cols != X.cols) {
+    control::ExecutionError(46);
+    return;
+  }
+  for (unsigned i = 1; i <= X.rows; ++i)
+    for (unsigned j = 1; j <= X.cols; ++j) {
+      const unsigned r = values::SubscriptValue(I, 1, i);
+      values::CopyElement(V, r, j, X, i, j);
+      if (control::ErrorFlag) return;
+    }
+}
+
+// A(I,J) = X.
+void StoreSub(const Matrix& V, const Matrix& X, const Matrix& Iv, const Matrix& Jv) {
+  const Matrix I = RowView(Iv);
+  const Matrix J = RowView(Jv);
+  if (I.cols != X.rows || J.cols != X.cols) {
+    control::ExecutionError(47);
+    return;
+  }
+  for (unsigned i = 1; i <= X.rows; ++i)
+    for (unsigned j = 1; j <= X.cols; ++j) {
+      const unsigned r = values::SubscriptValue(I, 1, i);
+      const unsigned c = values::SubscriptValue(J, 1, j);
+      values::CopyElement(V, r, c, X, i, j);
+      if (control::ErrorFlag) return;
+    }
+}
+
+// Slot := an independent copy of X. A slot that already has X's shape keeps
+// its block and receives X's elements, which saves a release and an
+// allocation in the common x = x + 1.
+void StoreCopy(Matrix& slot, const Matrix& X) {
+  if (slot.rows == X.rows && slot.cols == X.cols && slot.elems != nullptr) {
+    std::memcpy(slot.elems, X.elems, sizeof(values::Complex) * values::Count(X));
+    return;
+  }
+  values::DisposeMatrix(slot);
+  values::CopyMatrix(slot, X);
+}
+
+// ---- Calls ------------------------------------------------------------------
+
+void Call(int fn, int nargout, int nargin) {
+  if (depth == MaxCalls) {
+    control::ExecutionError(42);
+    return;
+  }
+  const language::UserFunctionEntry& f = language::FunctionTable[fn];
+  ++depth;
+  frames[depth] = s;  // s.pc is already past the CALL
+  const int D = s.top;
+  s.fn = static_cast<std::uint16_t>(fn);
+  s.nargout = static_cast<std::uint16_t>(nargout);
+  s.nargin = static_cast<std::uint16_t>(nargin);
+  s.nfor = 0;
+  s.base = static_cast<std::uint16_t>(D);
+  s.codeStart = static_cast<std::uint16_t>(f.codeStart);
+  s.pc = s.codeStart;
+  if (D + f.nlocals > LastSlot) {
+    // The frame gets no slots; the inputs stay on the stack and are
+    // released with it.
+    s.top = static_cast<std::uint16_t>(D);
+    control::ExecutionError(49);
+    return;
+  }
+  s.top = static_cast<std::uint16_t>(D + f.nlocals);
+  // Slots above the running frame's top hold no owned matrix: what an
+  // earlier frame left there was released or moved.
+  language::VariableEntry* v = language::VariableTable;
+  for (int k = D; k <= D + f.nout; ++k) v[k].value = EmptyMatrix;
+  for (int k = 0; k < nargin; ++k) {
+    Matrix& in = stack[sp - nargin + 1 + k];
+    v[D + f.nout + 1 + k].value = in;
+    in = EmptyMatrix;
+  }
+  sp -= nargin;
+  for (int k = D + f.nout + nargin + 1; k < D + f.nlocals; ++k) v[k].value = EmptyMatrix;
+}
+
+// Releases the FOR records of a frame.
+void ReleaseLoops(ExecState& st) {
+  for (int k = 0; k < st.nfor; ++k) values::DisposeMatrix(st.loops[k].values);
+  st.nfor = 0;
+}
+
+// Releases the local slots of a user-function frame.
+void ReleaseLocals(const ExecState& st) {
+  for (int k = st.base; k < st.top && k <= LastSlot; ++k) values::DisposeMatrix(language::VariableTable[k].value);
+}
+
+// FALSE after Bomb 4 (RETURN at top level).
+bool Return() {
+  if (depth == 0) {
+    control::Bomb(4);
+    return false;
+  }
+  values::DisposeMatrix(Slot(0));
+  for (int k = 1; k <= s.nargout; ++k) Push(Slot(k));
+  for (int k = s.base + s.nargout + 1; k < s.top; ++k) values::DisposeMatrix(language::VariableTable[k].value);
+  ReleaseLoops(s);
+  s = frames[depth];
+  --depth;
+  return true;
+}
+
+// ---- FOR loops ----------------------------------------------------------------
+
+void ForInit(int k) {
+  if (s.nfor == MaxForLoops) {
+    control::ExecutionError(43);
+    return;
+  }
+  ForRecord& r = s.loops[s.nfor++];
+  r.values = stack[sp];
+  stack[sp--] = EmptyMatrix;
+  values::MakeRow(r.values);
+  r.counter = 0;
+  r.count = static_cast<std::uint16_t>(values::Count(r.values));
+  r.slot = static_cast<std::uint16_t>(s.base + k);
+  Matrix& var = language::VariableTable[r.slot].value;
+  values::DisposeMatrix(var);
+  values::NewMatrix(var, 1, 1);
+  if (!control::ErrorFlag) var.elems[0].re = 0.0;
+}
+
+// ---- Unwinding ----------------------------------------------------------------
+
+// Fills the call trace: the frame running at level L is s for L = depth and
+// frames[L + 1] for L < depth.
+void RecordCallTrace(bool userBreak) {
+  control::CallTrace.depth = userBreak ? 0 : depth;
+  for (int level = 0; level <= depth; ++level) {
+    const ExecState& st = level == depth ? s : frames[level + 1];
+    control::CallTrace.offsets[level] = st.pc - st.codeStart;
+    if (level > 0) {
+      std::memcpy(control::CallTrace.names[level], language::FunctionTable[st.fn].name, 8);
+      control::CallTrace.names[level][8] = '\0';
+    }
+  }
+}
+
+// Releases the stack, the FOR records of every frame and the locals of every
+// user-function frame, and returns to the top-level frame.
+void Unwind() {
+  Pop(sp);
+  while (depth > 0) {
+    ReleaseLoops(s);
+    ReleaseLocals(s);
+    s = frames[depth];
+    --depth;
+  }
+  ReleaseLoops(s);
+}
+
+}  // namespace
+
+void Interpret() {
+  sp = 0;
+  depth = 0;
+  s.fn = TopLevelFunction;
+  s.nargin = 0;
+  s.nargout = 0;
+  s.nfor = 0;
+  s.top = static_cast<std::uint16_t>(language::VarCount);
+  s.base = 0;
+  s.pc = 0;
+  s.codeStart = 0;
+  text[0] = '\0';
+
+  bool userBreak = false;
+  for (;;) {
+    const int at = s.pc;
+    const int op = Byte(at);
+    if (op >= language::OpcodeCount) {
+      control::Bomb(7);
+      console::StartNormalOutput();
+      console::WriteS("s.pc: ");
+      console::WriteN(static_cast<unsigned long>(at), 0);
+      console::WriteS(" opcode: ");
+      console::WriteN(static_cast<unsigned long>(op), 0);
+      console::WriteL();
+      break;
+    }
+    // pc moves past the instruction first, so an error leaves it just after
+    // the failing instruction; jumps and calls set it again.
+    s.pc = static_cast<std::uint16_t>(at + language::OpcodeTable[op].length);
+    const int b1 = Byte(at + 1);
+    bool stop = false;
+    switch (static_cast<Opcode>(op)) {
+      case Opcode::UNOP:
+        ApplyUnary(b1, At(0));
+        break;
+      case Opcode::BINOP:
+        ApplyBinary(b1, At(1), At(0));
+        Pop(1);
+        break;
+      case Opcode::FN0TO1: {
+        Matrix R;
+        BuiltinConstant(b1, R);
+        Push(R);
+        break;
+      }
+      case Opcode::FN1TO1: {
+        Matrix R;
+        Fn1To1(b1, At(0), R);
+        Pop(1);
+        Push(R);
+        break;
+      }
+      case Opcode::FN1TO2: {
+        Matrix R1, R2;
+        Fn1To2(b1, At(0), R1, R2);
+        Pop(1);
+        Push(R1);
+        Push(R2);
+        break;
+      }
+      case Opcode::FN1TO3: {
+        Matrix R1, R2, R3;
+        Fn1To3(b1, At(0), R1, R2, R3);
+        Pop(1);
+        Push(R1);
+        Push(R2);
+        Push(R3);
+        break;
+      }
+      case Opcode::FN2TO1: {
+        Matrix R;
+        Fn2To1(b1, At(1), At(0), R);
+        Pop(2);
+        Push(R);
+        break;
+      }
+      case Opcode::FN2TO2: {
+        Matrix R1, R2;
+        Fn2To2(b1, At(1), At(0), R1, R2);
+        Pop(2);
+        Push(R1);
+        Push(R2);
+        break;
+      }
+      case Opcode::FN2TO3: {
+        Matrix R1, R2, R3;
+        Fn2To3(b1, At(1), At(0), R1, R2, R3);
+        Pop(2);
+        Push(R1);
+        Push(R2);
+        Push(R3);
+        break;
+      }
+      case Opcode::FN3TO1: {
+        Matrix R;
+        Fn3To1(b1, At(2), At(1), At(0), R);
+        Pop(3);
+        Push(R);
+        break;
+      }
+      case Opcode::FN0TO0:
+        Fn0To0(b1);
+        break;
+      case Opcode::FN1TO0:
+        Fn1To0(b1, At(0));
+        Pop(1);
+        break;
+      case Opcode::FN2TO0:
+        Fn2To0(b1, At(1), At(0));
+        Pop(2);
+        break;
+      case Opcode::FN3TO0:
+        Fn3To0(b1, At(2), At(1), At(0));
+        Pop(3);
+        break;
+      case Opcode::CALL:
+        Call(b1, Byte(at + 2), Byte(at + 3));
+        break;
+      case Opcode::RETURN:
+        stop = !Return();
+        break;
+      case Opcode::POP:
+        Pop(b1);
+        break;
+      case Opcode::MOVE: {
+        Matrix& from = Slot(b1);
+        Slot(Byte(at + 2)) = from;
+        from = EmptyMatrix;
+        break;
+      }
+      case Opcode::FORINIT:
+        ForInit(b1);
+        break;
+      case Opcode::FORNEXT: {
+        if (s.nfor == 0) {
+          control::Bomb(5);
+          stop = true;
+          break;
+        }
+        ForRecord& r = s.loops[s.nfor - 1];
+        ++r.counter;
+        if (r.counter > r.count) break;  // the JUMP out of the loop runs next
+        values::CopyElement(language::VariableTable[r.slot].value, 1, 1, r.values, 1, r.counter);
+        if (!control::ErrorFlag) s.pc = static_cast<std::uint16_t>(s.pc + 3);  // skip the JUMP
+        break;
+      }
+      case Opcode::FOREXIT:
+        if (s.nfor == 0) {
+          control::Bomb(6);
+          stop = true;
+          break;
+        }
+        --s.nfor;
+        values::DisposeMatrix(s.loops[s.nfor].values);
+        break;
+      case Opcode::TEST: {
+        const bool holds = values::NoZeroElement(At(0));
+        Pop(1);
+        if (holds) s.pc = static_cast<std::uint16_t>(s.pc + 3);  // skip the JUMP
+        break;
+      }
+      case Opcode::JUMP:
+        s.pc = static_cast<std::uint16_t>(s.codeStart + (b1 | (Byte(at + 2) << 8)));
+        break;
+      case Opcode::LOAD:
+      case Opcode::LOADALL: {
+        Matrix R;
+        values::CopyMatrix(R, Slot(b1));
+        Push(R);
+        break;
+      }
+      case Opcode::LOADCOL: {
+        Matrix R;
+        values::StackColumns(R, Slot(b1));
+        Push(R);
+        break;
+      }
+      case Opcode::LOADCOLS: {
+        Matrix R = EmptyMatrix;
+        LoadColumns(Slot(b1), At(0), R);
+        Pop(1);
+        Push(R);
+        break;
+      }
+      case Opcode::LOADLIN: {
+        Matrix R = EmptyMatrix;
+        LoadLinear(Slot(b1), At(0), R);
+        Pop(1);
+        Push(R);
+        break;
+      }
+      case Opcode::LOADROWS: {
+        Matrix R = EmptyMatrix;
+        LoadRows(Slot(b1), At(0), R);
+        Pop(1);
+        Push(R);
+        break;
+      }
+      case Opcode::LOADSUB: {
+        Matrix R = EmptyMatrix;
+        LoadSub(Slot(b1), At(1), At(0), R);
+        Pop(2);
+        Push(R);
+        break;
+      }
+      case Opcode::STORE:
+      case Opcode::STOREALL:
+        StoreCopy(Slot(b1), At(Byte(at + 2)));
+        break;
+      case Opcode::STORECOL: {
+        Matrix& slot = Slot(b1);
+        values::DisposeMatrix(slot);
+        values::StackColumns(slot, At(Byte(at + 2)));
+        break;
+      }
+      case Opcode::STORECOLS:
+        StoreColumns(Slot(b1), At(Byte(at + 2)), At(Byte(at + 3)));
+        break;
+      case Opcode::STORELIN:
+        StoreLinear(Slot(b1), At(Byte(at + 2)), At(Byte(at + 3)));
+        break;
+      case Opcode::STOREROWS:
+        StoreRows(Slot(b1), At(Byte(at + 2)), At(Byte(at + 3)));
+        break;
+      case Opcode::STORESUB: {
+        const int dI = Byte(at + 3);
+        StoreSub(Slot(b1), At(Byte(at + 2)), At(dI), At(dI - 1));
+        break;
+      }
+      case Opcode::PUSHNARGIN:
+      case Opcode::PUSHNARGOUT: {
+        Matrix R;
+        values::MakeScalar(R, static_cast<Opcode>(op) == Opcode::PUSHNARGIN ? s.nargin : s.nargout);
+        Push(R);
+        break;
+      }
+      case Opcode::PUSHEMPTY: {
+        Matrix R = EmptyMatrix;
+        Push(R);
+        break;
+      }
+      case Opcode::SHOWVAR:
+        display::ShowMatrix(Slot(b1));
+        break;
+      case Opcode::SETFORMAT:
+        display::SetFormat(At(0));
+        Pop(1);
+        break;
+      case Opcode::PUSHNUM: {
+        if (StackFull()) break;
+        double x;
+        std::memcpy(&x, &control::CodeTable[at + 1], sizeof x);
+        Matrix R;
+        values::MakeScalar(R, x);
+        stack[++sp] = R;
+        break;
+      }
+      case Opcode::SETTEXT: {
+        s.pc = static_cast<std::uint16_t>(s.pc + b1);
+        if (StackFull()) break;
+        const int n = b1 < TextBufferSize ? b1 : TextBufferSize;
+        std::memcpy(text, &control::CodeTable[at + 2], n);
+        text[n] = '\0';
+        break;
+      }
+      case Opcode::INPUTNUM: {
+        Matrix R;
+        display::InputNumber(text, R);
+        Push(R);
+        break;
+      }
+      case Opcode::SHOWTEXT:
+        display::ShowText(text);
+        break;
+      case Opcode::END:
+        stop = true;
+        break;
+    }
+    if (control::ErrorFlag) break;
+    if (stop) break;
+    if (env::UserBreakRequested()) {
+      control::ExecutionError(48);
+      userBreak = control::ErrorFlag;
+      break;
+    }
+  }
+  if (control::ErrorFlag) RecordCallTrace(userBreak);
+  Unwind();
+}
+
+}  // namespace exec

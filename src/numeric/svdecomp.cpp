@@ -1,0 +1,468 @@
+// SVDECOMP: Householder QR and the Golub-Reinsch singular value decomposition
+// of complex matrices of at most 10 rows and columns.
+#include "numeric/svdecomp.h"
+
+#include "control/qverrors.h"
+#include "env/qvdos.h"
+
+namespace numeric {
+
+using control::ErrorFlag;
+using control::ExecutionError;
+using control::Tiny;
+using values::Complex;
+using values::Matrix;
+
+namespace {
+
+constexpr int ErrIterates = 91;   // "30 iterates exceeded while computing singular values"
+constexpr int ErrUserBreak = 92;  // "User break while computing singular values"
+constexpr int ErrOverflow = 21;   // "Overflow in multiplication"
+
+constexpr WComplex Zero{0, 0};
+
+void SetIdentity(WWork& X, unsigned n) {
+  for (unsigned i = 1; i <= n; ++i)
+    for (unsigned j = 1; j <= n; ++j) X.a[i][j] = WComplex{i == j ? 1.0L : 0.0L, 0};
+}
+
+// z := z * u.
+inline void Scale(WComplex& z, const WComplex& u) {
+  const WComplex t = z;
+  z = WComplex{t.re * u.re - t.im * u.im, t.re * u.im + t.im * u.re};
+}
+
+// The unit factor p / |p|; FALSE when |p| is below Tiny.
+bool UnitPhase(const WComplex& p, WComplex& u, WReal& r) {
+  r = WHypot(p.re, p.im);
+  if (r < Tiny) return false;
+  u = WComplex{p.re / r, p.im / r};
+  return true;
+}
+
+// Columns p and q of X (rows 1..rows) := (y*c + z*s, z*c - y*s).
+void RotateColumns(WWork& X, unsigned rows, int p, int q, WReal c, WReal s) {
+  for (unsigned r = 1; r <= rows; ++r) {
+    WComplex& y = X.a[r][p];
+    WComplex& z = X.a[r][q];
+    const WComplex y0 = y, z0 = z;
+    y = WComplex{y0.re * c + z0.re * s, y0.im * c + z0.im * s};
+    z = WComplex{z0.re * c - y0.re * s, z0.im * c - y0.im * s};
+  }
+}
+
+// z := sqrt(f^2 + h^2) with c := f / z and s := h / z; a zero z keeps the
+// previous c and s.
+inline void Rotation(WReal f, WReal h, WReal& z, WReal& c, WReal& s) {
+  const WReal t = f * f + h * h;
+  if (!(t >= 0x1p-16000L)) {
+    z = 0;
+    return;
+  }
+  const WReal r = WRsqrt(t);
+  z = t * r;
+  c = f * r;
+  s = h * r;
+}
+
+void SwapColumns(WWork& X, unsigned rows, int p, int q) {
+  for (unsigned r = 1; r <= rows; ++r) {
+    WComplex t = X.a[r][p];
+    X.a[r][p] = X.a[r][q];
+    X.a[r][q] = t;
+  }
+}
+
+// The reflection I - v v' / gamma for the real pivot alpha and the sum s of
+// the squared moduli of the elements to be zeroed: v[0] = alpha - sigma',
+// gamma = sigma^2 - alpha*sigma', with sigma' = -sign(alpha) sigma.
+struct Reflector {
+  WReal v0;
+  WReal gamma;
+  WReal pivot;  // sigma', the new pivot
+};
+
+Reflector MakeReflector(WReal alpha, WReal s) {
+  WReal sigma = WSqrt(alpha * alpha + s);
+  WReal sigmaP = alpha >= 0 ? -sigma : sigma;
+  return Reflector{alpha - sigmaP, sigma * sigma - alpha * sigmaP, sigmaP};
+}
+
+}  // namespace
+
+void PhaseRow(SvdWork& w, int k, int j) {
+  WComplex u;
+  WReal r;
+  if (!UnitPhase(w.QRWork.a[k][j], u, r)) return;
+  const WComplex cu{u.re, -u.im};
+  for (unsigned c = 1; c <= w.n; ++c) Scale(w.QRWork.a[k][c], cu);
+  w.QRWork.a[k][j] = WComplex{r, 0};
+  if (w.SVDWantVectors)
+    for (unsigned i = 1; i <= w.m; ++i) Scale(w.QRUnitary.a[i][k], u);
+}
+
+void PhaseColumn(SvdWork& w, int k, int j) {
+  WComplex u;
+  WReal r;
+  if (!UnitPhase(w.QRWork.a[k][j], u, r)) return;
+  const WComplex cu{u.re, -u.im};
+  for (unsigned i = 1; i <= w.m; ++i) Scale(w.QRWork.a[i][j], cu);
+  w.QRWork.a[k][j] = WComplex{r, 0};
+  if (w.SVDWantVectors)
+    for (unsigned i = 1; i <= w.n; ++i) Scale(w.SVDRight.a[i][j], cu);
+}
+
+void ReflectColumn(SvdWork& w, int k, int j) {
+  auto& A = w.QRWork.a;
+  const int m = int(w.m), n = int(w.n);
+  WReal s = 0;
+  for (int i = k + 1; i <= m; ++i) s += A[i][j].re * A[i][j].re + A[i][j].im * A[i][j].im;
+  if (s < Tiny) return;
+  const Reflector h = MakeReflector(A[k][j].re, s);
+
+  // H a = a - v (v' a) / gamma for the columns right of the pivot.
+  for (int c = j + 1; c <= n; ++c) {
+    WReal gr = h.v0 * A[k][c].re, gi = h.v0 * A[k][c].im;
+    for (int i = k + 1; i <= m; ++i) {
+      const WComplex v = A[i][j], a = A[i][c];
+      gr += v.re * a.re + v.im * a.im;
+      gi += v.re * a.im - v.im * a.re;
+    }
+    gr /= h.gamma;
+    gi /= h.gamma;
+    A[k][c].re -= gr * h.v0;
+    A[k][c].im -= gi * h.v0;
+    for (int i = k + 1; i <= m; ++i) {
+      const WComplex v = A[i][j];
+      A[i][c].re -= gr * v.re - gi * v.im;
+      A[i][c].im -= gr * v.im + gi * v.re;
+    }
+  }
+
+  // U := U H, that is U - (U v) v' / gamma.
+  if (w.SVDWantVectors) {
+    auto& U = w.QRUnitary.a;
+    for (int r = 1; r <= m; ++r) {
+      WReal gr = h.v0 * U[r][k].re, gi = h.v0 * U[r][k].im;
+      for (int i = k + 1; i <= m; ++i) {
+        const WComplex v = A[i][j], u = U[r][i];
+        gr += u.re * v.re - u.im * v.im;
+        gi += u.re * v.im + u.im * v.re;
+      }
+      gr /= h.gamma;
+      gi /= h.gamma;
+      U[r][k].re -= gr * h.v0;
+      U[r][k].im -= gi * h.v0;
+      for (int i = k + 1; i <= m; ++i) {
+        const WComplex v = A[i][j];  // times conj(v)
+        U[r][i].re -= gr * v.re + gi * v.im;
+        U[r][i].im -= gi * v.re - gr * v.im;
+      }
+    }
+  }
+
+  A[k][j] = WComplex{h.pivot, 0};
+  for (int i = k + 1; i <= m; ++i) A[i][j] = Zero;
+}
+
+namespace {
+
+// X := X H for rows first..last, where H is the reflection of ReflectRow with
+// v = (v0, conj(row[j+1..n])).
+void ApplyRowReflection(WWork& X, int first, int last, const WComplex* row, int j, int n, const Reflector& h) {
+  for (int r = first; r <= last; ++r) {
+    auto& x = X.a[r];
+    WReal gr = h.v0 * x[j].re, gi = h.v0 * x[j].im;
+    for (int c = j + 1; c <= n; ++c) {
+      const WComplex a = row[c];  // v_c = conj(a)
+      gr += x[c].re * a.re + x[c].im * a.im;
+      gi += x[c].im * a.re - x[c].re * a.im;
+    }
+    gr /= h.gamma;
+    gi /= h.gamma;
+    x[j].re -= gr * h.v0;
+    x[j].im -= gi * h.v0;
+    for (int c = j + 1; c <= n; ++c) {
+      const WComplex a = row[c];  // conj(v_c) = a
+      x[c].re -= gr * a.re - gi * a.im;
+      x[c].im -= gr * a.im + gi * a.re;
+    }
+  }
+}
+
+}  // namespace
+
+void ReflectRow(SvdWork& w, int k, int j) {
+  auto& A = w.QRWork.a;
+  const int m = int(w.m), n = int(w.n);
+  WReal s = 0;
+  for (int c = j + 1; c <= n; ++c) s += A[k][c].re * A[k][c].re + A[k][c].im * A[k][c].im;
+  if (s < Tiny) return;
+  const Reflector h = MakeReflector(A[k][j].re, s);
+  WComplex row[values::WorkOrder + 1];
+  for (int c = j + 1; c <= n; ++c) row[c] = A[k][c];
+  ApplyRowReflection(w.QRWork, k + 1, m, row, j, n, h);
+  if (w.SVDWantVectors) ApplyRowReflection(w.SVDRight, 1, n, row, j, n, h);
+  A[k][j] = WComplex{h.pivot, 0};
+  for (int c = j + 1; c <= n; ++c) A[k][c] = Zero;
+}
+
+namespace {
+
+// Loads A into w.QRWork; FALSE after ExecutionError 12 or 13.
+bool Load(SvdWork& w, const Matrix& A) {
+  values::WorkArray in;
+  values::ToWorkArray(A, in, w.m, w.n);
+  if (ErrorFlag) return false;
+  for (unsigned i = 1; i <= w.m; ++i)
+    for (unsigned j = 1; j <= w.n; ++j) w.QRWork.a[i][j] = ToWork(in.a[i][j]);
+  return true;
+}
+
+// M := the leading rows-by-cols block of X (transposed when asked), after a
+// test that every element fits the band; ExecutionError 21 beyond Huge.
+void Store(Matrix& M, const WWork& X, unsigned rows, unsigned cols, bool transpose = false) {
+  for (unsigned i = 1; i <= rows; ++i)
+    for (unsigned j = 1; j <= cols; ++j)
+      if (WAbs1(transpose ? X.a[j][i] : X.a[i][j]) > control::Huge) {
+        ExecutionError(ErrOverflow);
+        return;
+      }
+  values::NewMatrix(M, rows, cols);
+  if (ErrorFlag) return;
+  for (unsigned i = 1; i <= rows; ++i)
+    for (unsigned j = 1; j <= cols; ++j) values::Elem(M, int(i), int(j)) = ToStored(transpose ? X.a[j][i] : X.a[i][j]);
+}
+
+}  // namespace
+
+void QRDecompose(Matrix& Q, Matrix& R, const Matrix& A) {
+  Q = values::EmptyMatrix;
+  R = values::EmptyMatrix;
+  SvdWork w;
+  if (!Load(w, A)) return;
+  SetIdentity(w.QRUnitary, w.m);
+  w.SVDWantVectors = true;
+  int k = 1;
+  for (int j = 1; k <= int(w.m) && j <= int(w.n); ++j) {
+    PhaseRow(w, k, j);
+    ReflectColumn(w, k, j);
+    if (WAbs(w.QRWork.a[k][j].re) >= Tiny) ++k;
+  }
+  Store(Q, w.QRUnitary, w.m, w.m);
+  Store(R, w.QRWork, w.m, w.n);
+  if (ErrorFlag) {
+    values::DisposeMatrix(Q);
+    values::DisposeMatrix(R);
+  }
+}
+
+void QROnly(Matrix& Q, const Matrix& A) {
+  Matrix R;
+  QRDecompose(Q, R, A);
+  values::DisposeMatrix(R);
+}
+
+void BidiagonalSweep(SvdWork& w, int k) {
+  WReal* const W = w.SVDDiag;
+  WReal* const E = w.SVDSuper;
+  const WReal tol = w.SVDTol;
+  const bool vectors = w.SVDWantVectors;
+  for (int its = 0;;) {
+    if (env::UserBreakRequested()) {
+      ExecutionError(ErrUserBreak);
+      return;
+    }
+    ++its;
+
+    // Split: e[l] negligible, or w[l-1] negligible (then cancel e[l]).
+    int l = k;
+    bool cancel = false;
+    for (; l >= 1; --l) {
+      if (WAbs(E[l]) <= tol || l == 1) break;
+      if (WAbs(W[l - 1]) <= tol) {
+        cancel = true;
+        break;
+      }
+    }
+    if (cancel) {
+      WReal c = 0, s = 1;
+      for (int i = l; i <= k; ++i) {
+        const WReal f = s * E[i];
+        E[i] = c * E[i];
+        if (WAbs(f) <= tol) break;
+        const WReal g = W[i];
+        const WReal r = WRsqrt(f * f + g * g);  // f is not 0
+        W[i] = (f * f + g * g) * r;
+        c = g * r;
+        s = -f * r;
+        if (vectors) RotateColumns(w.QRUnitary, w.m, l - 1, i, c, s);
+      }
+    }
+    if (l == k) return;  // w[k] has converged
+
+    // Shift from the trailing 2-by-2 block.
+    WReal x = W[l], y = W[k - 1], g = E[k - 1], h = E[k], z = W[k];
+    WReal f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
+    g = WHypot(f, 1);
+    f = ((x - z) * (x + z) + h * (y / (f + (f >= 0 ? g : -g)) - h)) / x;
+
+    // Chase the bulge down the block; a zero norm keeps the previous c and s.
+    WReal c = 1, s = 1;
+    for (int j = l; j <= k - 1; ++j) {
+      const int i = j + 1;
+      g = E[i];
+      y = W[i];
+      h = s * g;
+      g = c * g;
+      Rotation(f, h, z, c, s);
+      E[j] = z;
+      f = x * c + g * s;
+      g = g * c - x * s;
+      h = y * s;
+      y = y * c;
+      if (vectors) RotateColumns(w.SVDRight, w.n, j, i, c, s);
+      Rotation(f, h, z, c, s);
+      W[j] = z;
+      f = c * g + s * y;
+      x = c * y - s * g;
+      if (vectors) RotateColumns(w.QRUnitary, w.m, j, i, c, s);
+    }
+    E[l] = 0;
+    E[k] = f;
+    W[k] = x;
+    if (its == SvdMaxSweeps) {
+      ExecutionError(ErrIterates);
+      return;
+    }
+  }
+}
+
+namespace {
+
+// Bidiagonalisation, the sweeps, the sign fix and the sort, on w.QRWork
+// (m >= n).
+void Diagonalise(SvdWork& w) {
+  const int n = int(w.n);
+  PhaseRow(w, 1, 1);
+  ReflectColumn(w, 1, 1);
+  for (int k = 2; k <= n; ++k) {
+    PhaseColumn(w, k - 1, k);
+    ReflectRow(w, k - 1, k);
+    PhaseRow(w, k, k);
+    ReflectColumn(w, k, k);
+  }
+  WReal* const W = w.SVDDiag;
+  WReal* const E = w.SVDSuper;
+  E[1] = 0;
+  for (int i = 1; i <= n; ++i) W[i] = w.QRWork.a[i][i].re;
+  for (int i = 2; i <= n; ++i) E[i] = w.QRWork.a[i - 1][i].re;
+  WReal anorm = WAbs(W[1]);
+  for (int i = 2; i <= n; ++i) {
+    WReal t = WAbs(W[i]) + WAbs(E[i]);
+    if (t > anorm) anorm = t;
+  }
+  w.SVDTol = anorm * Tiny;
+
+  for (int k = n; k >= 1; --k) {
+    BidiagonalSweep(w, k);
+    if (ErrorFlag) return;
+    if (W[k] < 0) {
+      W[k] = -W[k];
+      if (w.SVDWantVectors)
+        for (unsigned r = 1; r <= w.n; ++r) {
+          w.SVDRight.a[r][k].re = -w.SVDRight.a[r][k].re;
+          w.SVDRight.a[r][k].im = -w.SVDRight.a[r][k].im;
+        }
+    }
+  }
+
+  for (int i = 1; i <= n - 1; ++i) {
+    int p = i;
+    for (int j = i + 1; j <= n; ++j)
+      if (W[j] > W[p]) p = j;
+    if (p == i) continue;
+    const WReal t = W[i];
+    W[i] = W[p];
+    W[p] = t;
+    if (w.SVDWantVectors) {
+      SwapColumns(w.QRUnitary, w.m, i, p);
+      SwapColumns(w.SVDRight, w.n, i, p);
+    }
+  }
+}
+
+// Loads A for the decomposition, conjugate-transposed when it has fewer rows
+// than columns, so that m >= n; TRUE when it was transposed.
+bool LoadForSvd(SvdWork& w, const Matrix& A, bool vectors) {
+  if (!Load(w, A)) return false;
+  const bool transposed = w.m < w.n;
+  if (transposed) {
+    WWork T;
+    for (unsigned i = 1; i <= w.m; ++i)
+      for (unsigned j = 1; j <= w.n; ++j) T.a[j][i] = WComplex{w.QRWork.a[i][j].re, -w.QRWork.a[i][j].im};
+    const unsigned t = w.m;
+    w.m = w.n;
+    w.n = t;
+    for (unsigned i = 1; i <= w.m; ++i)
+      for (unsigned j = 1; j <= w.n; ++j) w.QRWork.a[i][j] = T.a[i][j];
+  }
+  w.SVDWantVectors = vectors;
+  if (vectors) {
+    SetIdentity(w.QRUnitary, w.m);
+    SetIdentity(w.SVDRight, w.n);
+  }
+  return transposed;
+}
+
+}  // namespace
+
+void SingularValues(Matrix& S, const Matrix& A) {
+  S = values::EmptyMatrix;
+  SvdWork w;
+  LoadForSvd(w, A, false);
+  if (ErrorFlag) return;
+  Diagonalise(w);
+  if (ErrorFlag) return;
+  WWork column;
+  for (unsigned i = 1; i <= w.n; ++i) column.a[i][1] = WComplex{w.SVDDiag[i], 0};
+  Store(S, column, w.n, 1);
+}
+
+void SingularValueDecomposition(Matrix& U, Matrix& S, Matrix& V, const Matrix& A) {
+  U = values::EmptyMatrix;
+  S = values::EmptyMatrix;
+  V = values::EmptyMatrix;
+  SvdWork w;
+  const bool transposed = LoadForSvd(w, A, true);
+  if (ErrorFlag) return;
+  Diagonalise(w);
+  if (ErrorFlag) return;
+
+  // The bidiagonal remainder: the singular values on the diagonal and what is
+  // left of the superdiagonal beside them.
+  const unsigned m = w.m, n = w.n;  // m >= n
+  WWork B;
+  for (unsigned i = 1; i <= m; ++i)
+    for (unsigned j = 1; j <= n; ++j) B.a[i][j] = Zero;
+  for (unsigned i = 1; i <= n; ++i) {
+    B.a[i][i].re = w.SVDDiag[i];
+    if (i < n) B.a[i][i + 1].re = w.SVDSuper[i + 1];
+  }
+  if (transposed) {  // A' = U1 B V1', so A = V1 B' U1'
+    Store(U, w.SVDRight, n, n);
+    Store(S, B, n, m, true);
+    Store(V, w.QRUnitary, m, m);
+  } else {
+    Store(U, w.QRUnitary, m, m);
+    Store(S, B, m, n);
+    Store(V, w.SVDRight, n, n);
+  }
+  if (ErrorFlag) {
+    values::DisposeMatrix(U);
+    values::DisposeMatrix(S);
+    values::DisposeMatrix(V);
+  }
+}
+
+}  // namespace numeric
