@@ -10,8 +10,10 @@
 #include "control/errors.h"
 #include "control/qverrors.h"
 #include "display/matrixio.h"
+#include "numeric/eigenval.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
+#include "numeric/svdecomp.h"
 #include "values/build.h"
 #include "values/structur.h"
 
@@ -211,15 +213,12 @@ void Fn1To1(int code, const Matrix& A, Matrix& R) {
     case f11DET: case f11INV: case f11LU1:
       // NOT YET WIRED: Determinant, Inverse, LUUpper of the LU module.
       return;
-    case f11EIG:
-      // NOT YET WIRED: Eigenvalues.
-      return;
+    case f11EIG: numeric::Eigenvalues(R, A); return;
     case f11EXPM:
       // NOT YET WIRED: MatExp of the matrix products.
       return;
-    case f11QR1: case f11SVD1:
-      // NOT YET WIRED: QROnly, SingularValues.
-      return;
+    case f11QR1: numeric::QROnly(R, A); return;
+    case f11SVD1: numeric::SingularValues(R, A); return;
     default: control::Bomb(BombUnknownCode); return;
   }
 }
@@ -232,12 +231,8 @@ void Fn1To2(int code, const Matrix& A, Matrix& R1, Matrix& R2) {
     case f12LU:
       // NOT YET WIRED: LUDecompose.
       return;
-    case f12QR:
-      // NOT YET WIRED: QRDecompose.
-      return;
-    case f12EIG2:
-      // NOT YET WIRED: EigenSystem.
-      return;
+    case f12QR: numeric::QRDecompose(R1, R2, A); return;
+    case f12EIG2: numeric::EigenSystem(R1, R2, A); return;
     case f12MAX2: case f12MIN2:
       // NOT YET WIRED: ColumnReduce with the index output.
       return;
@@ -246,14 +241,11 @@ void Fn1To2(int code, const Matrix& A, Matrix& R1, Matrix& R2) {
 }
 
 void Fn1To3(int code, const Matrix& A, Matrix& R1, Matrix& R2, Matrix& R3) {
-  (void)A;
   R1 = values::EmptyMatrix;
   R2 = values::EmptyMatrix;
   R3 = values::EmptyMatrix;
   switch (code) {
-    case f13SVD:
-      // NOT YET WIRED: SingularValueDecomposition.
-      return;
+    case f13SVD: numeric::SingularValueDecomposition(R1, R2, R3, A); return;
     default: control::Bomb(BombUnknownCode); return;
   }
 }
