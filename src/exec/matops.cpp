@@ -6,6 +6,7 @@
 #include "exec/matops.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include "control/errors.h"
 #include "control/qverrors.h"
@@ -28,11 +29,6 @@ enum UnaryCode {
   uABS = 0, uACOS = 1, uASIN = 2, uATAN = 3, uCONJ = 4, uCOS = 5, uEXP = 6, uFIX = 7, uIMAG = 8,
   uLOG = 9, uREAL = 10, uROUND = 11, uSIGN = 12, uSIN = 13, uSQRT = 14, uTAN = 15, uNEG = 16,
   uUMNS = 17
-};
-// Kind 1: elementwise operators of two inputs.
-enum BinaryCode {
-  bADD = 0, bSUB = 1, bEMUL = 2, bELDV = 3, bERDV = 4, bATAN2 = 5, bEQU = 6, bGTR = 7, bGEQ = 8,
-  bNEQ = 9, bLEQ = 10, bLES = 11, bAND = 12, bOR = 13
 };
 // Kind 2: constants.
 enum ConstantCode { cPI = 0, cSHORT = 1, cSHORTE = 2, cLONG = 3, cLONGE = 4 };
@@ -74,15 +70,6 @@ inline void ApplyElementwise(void (*f)(Complex&, Complex), Complex* z, int n) {
 
 inline double Truth(bool b) { return b ? 1.0 : 0.0; }
 
-// Sum of two stored reals. The operands lie inside the band of the
-// numerical library, but repeated sums can grow past it; a sum beyond the
-// largest double is kept at that value (the display shows it as infinity)
-// instead of raising a floating-point overflow.
-inline double SaturatedSum(long double s) {
-  if (s > DBL_MAX) return DBL_MAX;
-  if (s < -DBL_MAX) return -DBL_MAX;
-  return static_cast<double>(s);
-}
 
 }  // namespace
 
@@ -133,45 +120,12 @@ void ApplyBinary(int code, Matrix& A, const Matrix& B) {
     control::Bomb(BombUnknownCode);
     return;
   }
-  if (!values::SameSize(A, B)) return;
+  // SameSize reports the mismatch; equal sizes are the common case.
+  if ((A.rows != B.rows || A.cols != B.cols) && !values::SameSize(A, B)) return;
   const int n = values::Count(A);
   Complex* a = A.elems;
   const Complex* b = B.elems;
   switch (code) {
-    case bADD:
-      for (int k = 0; k < n; ++k)
-        a[k] = Complex{SaturatedSum(static_cast<long double>(a[k].re) + b[k].re),
-                       SaturatedSum(static_cast<long double>(a[k].im) + b[k].im)};
-      return;
-    case bSUB:
-      for (int k = 0; k < n; ++k)
-        a[k] = Complex{SaturatedSum(static_cast<long double>(a[k].re) - b[k].re),
-                       SaturatedSum(static_cast<long double>(a[k].im) - b[k].im)};
-      return;
-    case bEQU:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re == b[k].re && a[k].im == b[k].im), 0.0};
-      return;
-    case bNEQ:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re != b[k].re || a[k].im != b[k].im), 0.0};
-      return;
-    case bGTR:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re > b[k].re), 0.0};
-      return;
-    case bGEQ:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re >= b[k].re), 0.0};
-      return;
-    case bLEQ:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re <= b[k].re), 0.0};
-      return;
-    case bLES:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re < b[k].re), 0.0};
-      return;
-    case bAND:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re != 0.0 && b[k].re != 0.0), 0.0};
-      return;
-    case bOR:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re != 0.0 || b[k].re != 0.0), 0.0};
-      return;
     case bEMUL:
       for (int k = 0; k < n && !control::ErrorFlag; ++k) numeric::CMul(a[k], a[k], b[k]);
       return;
@@ -183,6 +137,9 @@ void ApplyBinary(int code, Matrix& A, const Matrix& B) {
       return;
     case bATAN2:
       for (int k = 0; k < n; ++k) a[k] = Complex{numeric::RealArcTan2(a[k].re, b[k].re), 0.0};
+      return;
+    default:
+      for (int k = 0; k < n; ++k) SimpleBinary(code, a[k], b[k]);
       return;
   }
 }
