@@ -11,9 +11,12 @@
 #include "control/errors.h"
 #include "control/qverrors.h"
 #include "display/matrixio.h"
+#include "numeric/columnop.h"
 #include "numeric/eigenval.h"
+#include "numeric/ludecomp.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
+#include "numeric/matrixmu.h"
 #include "numeric/svdecomp.h"
 #include "values/build.h"
 #include "values/structur.h"
@@ -70,6 +73,13 @@ inline void ApplyElementwise(void (*f)(Complex&, Complex), Complex* z, int n) {
 
 inline double Truth(bool b) { return b ? 1.0 : 0.0; }
 
+
+// A column reduction with one output; the index output is not asked for.
+void Reduce(numeric::ColumnOp op, const Matrix& A, Matrix& R) {
+  Matrix index = values::EmptyMatrix;
+  numeric::ColumnReduce(op, false, R, index, A);
+  values::DisposeMatrix(index);
+}
 
 }  // namespace
 
@@ -164,16 +174,16 @@ void Fn1To1(int code, const Matrix& A, Matrix& R) {
     case f11SIZE: values::SizeRow(A, R); return;
     case f11TRPO: values::Transpose(A, false, R); return;
     case f11CNPO: values::Transpose(A, true, R); return;
-    case f11ANY: case f11ALL: case f11MAX: case f11MIN: case f11SUM:
-      // NOT YET WIRED: ColumnReduce of the column operations.
-      return;
-    case f11DET: case f11INV: case f11LU1:
-      // NOT YET WIRED: Determinant, Inverse, LUUpper of the LU module.
-      return;
+    case f11ANY: Reduce(numeric::ColAny, A, R); return;
+    case f11ALL: Reduce(numeric::ColAll, A, R); return;
+    case f11MAX: Reduce(numeric::ColMax, A, R); return;
+    case f11MIN: Reduce(numeric::ColMin, A, R); return;
+    case f11SUM: Reduce(numeric::ColSum, A, R); return;
+    case f11DET: numeric::Determinant(R, A); return;
+    case f11INV: numeric::Inverse(R, A); return;
+    case f11LU1: numeric::LUUpper(R, A); return;
     case f11EIG: numeric::Eigenvalues(R, A); return;
-    case f11EXPM:
-      // NOT YET WIRED: MatExp of the matrix products.
-      return;
+    case f11EXPM: numeric::MatExp(R, A); return;
     case f11QR1: numeric::QROnly(R, A); return;
     case f11SVD1: numeric::SingularValues(R, A); return;
     default: control::Bomb(BombUnknownCode); return;
@@ -185,14 +195,11 @@ void Fn1To2(int code, const Matrix& A, Matrix& R1, Matrix& R2) {
   R2 = values::EmptyMatrix;
   switch (code) {
     case f12SIZ2: values::SizePair(A, R1, R2); return;
-    case f12LU:
-      // NOT YET WIRED: LUDecompose.
-      return;
+    case f12LU: numeric::LUDecompose(R1, R2, A); return;
     case f12QR: numeric::QRDecompose(R1, R2, A); return;
     case f12EIG2: numeric::EigenSystem(R1, R2, A); return;
-    case f12MAX2: case f12MIN2:
-      // NOT YET WIRED: ColumnReduce with the index output.
-      return;
+    case f12MAX2: numeric::ColumnReduce(numeric::ColMax, true, R1, R2, A); return;
+    case f12MIN2: numeric::ColumnReduce(numeric::ColMin, true, R1, R2, A); return;
     default: control::Bomb(BombUnknownCode); return;
   }
 }
@@ -216,10 +223,12 @@ void Fn2To1(int code, const Matrix& A, const Matrix& B, Matrix& R) {
     case f21COLC: values::CatenateHorizontal(A, B, R); return;
     case f21ROWC: values::CatenateVertical(A, B, R); return;
     case f21RAN2: values::BuildRange(A, B, R); return;
-    case f21MMUL: case f21MLDV: case f21MRDV: case f21MPOW: case f21EPOW: case f21COMM:
-      // NOT YET WIRED: MatMul, ScalarLeftDivide, ScalarRightDivide,
-      // MatPower, ElemPower, Commutator of the matrix products.
-      return;
+    case f21MMUL: numeric::MatMul(R, A, B); return;
+    case f21MLDV: numeric::ScalarLeftDivide(R, A, B); return;
+    case f21MRDV: numeric::ScalarRightDivide(R, A, B); return;
+    case f21MPOW: numeric::MatPower(R, A, B); return;
+    case f21EPOW: numeric::ElemPower(R, A, B); return;
+    case f21COMM: numeric::Commutator(R, A, B); return;
     default: control::Bomb(BombUnknownCode); return;
   }
 }

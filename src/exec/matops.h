@@ -64,7 +64,7 @@ inline Complex Truth(bool b) { return Complex{b ? 1.0 : 0.0, 0.0}; }
 // a := a op b for + - == ~= > >= <= < & |, which cannot fail; FALSE (and a
 // untouched) for the other codes. Inline, so that the interpreter's scalar
 // operations need no call.
-inline bool SimpleBinary(int code, Complex& a, const Complex& b) {
+[[gnu::always_inline]] inline bool SimpleBinary(int code, Complex& a, const Complex& b) {
   using namespace element;
   switch (code) {
     case bADD: a = Complex{Sum(a.re, b.re), Sum(a.im, b.im)}; return true;
