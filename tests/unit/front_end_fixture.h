@@ -48,7 +48,7 @@ inline WrittenError LastWrittenError() {
   WrittenError e;
   const control::TextRange& t = console::UserBuffer;
   if (t.text == nullptr) return e;
-  int end = t.TxMax;
+  int end = console::Editor().btx;  // the end of the transcript
   if (end >= t.size) end = t.size - 1;
   for (int i = end; i >= 0; --i) {
     if (t.text[i] != '{' || i + 1 > end || !control::IsDigit(t.text[i + 1])) continue;
@@ -57,7 +57,9 @@ inline WrittenError LastWrittenError() {
     if (j > end || t.text[j] != '}') continue;
     e.code = code;
     ++j;
-    while (j <= end && (t.text[j] == 4 || t.text[j] == ':' || t.text[j] == ' ')) ++j;
+    // The header ends with the marker 4 and ": "; a message may begin with a blank.
+    for (char c : {'\x04', ':', ' '})
+      if (j <= end && t.text[j] == c) ++j;
     while (j <= end && t.text[j] != '\r' && t.text[j] != '\n') e.message += t.text[j++];
     return e;
   }
