@@ -5,7 +5,7 @@
 set -eu
 prog=${1:-build/qorveld}
 if command -v hyperfine >/dev/null 2>&1; then
-  hyperfine -N --warmup 20 --runs 200 --input /dev/null "$prog" 2>/dev/null | sed -n '1,3p'
+  hyperfine --warmup 20 --runs 200 --shell=none "$prog --plain" 2>/dev/null | sed -n "1,3p"
 else
   start=$(date +%s%N)
   for _ in $(seq 200); do "$prog" </dev/null >/dev/null; done
