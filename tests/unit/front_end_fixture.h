@@ -23,19 +23,8 @@
 #include "language/scanner.h"
 #include "language/tables.h"
 
-// The transcript may not be linked yet; error codes are read from it.
-namespace console {
-extern void InitUser() __attribute__((weak));
-}
-
 namespace frontend_test {
 
-inline bool HaveTranscript() { return &console::InitUser != nullptr; }
-
-// Tests that read error reports (or provoke a Bomb, which writes the
-// version into the transcript) need the transcript.
-#define REQUIRE_TRANSCRIPT() \
-  if (!frontend_test::HaveTranscript()) GTEST_SKIP() << "needs the transcript"
 
 // The syntax error last written into the transcript: its code (from the
 // "{n}" header, -1 if none) and the rest of its line.
@@ -71,7 +60,7 @@ class FrontEnd : public ::testing::Test {
   void SetUp() override {
     static bool once = false;
     if (!once) {
-      if (HaveTranscript()) console::InitUser();
+      console::InitUser();
       exec::InitBuiltinTable();
       language::InitScanner();
       once = true;
@@ -79,7 +68,7 @@ class FrontEnd : public ::testing::Test {
     control::InitGlobals();
     language::ReleaseMFiles();
     language::InitTables();
-    language::ReportSynErrors = HaveTranscript();
+    language::ReportSynErrors = true;
     control::ErrorFlag = false;
     oldDir_ = std::filesystem::current_path();
     char pattern[] = "/tmp/qv_front_XXXXXX";
