@@ -1,5 +1,5 @@
 // Statement collection at the console (line mode: input lines typed into
-// the transcript) and the echo of script lines. Needs the transcript.
+// the transcript) and the echo of script lines.
 #include <cstdio>
 #include <string>
 
