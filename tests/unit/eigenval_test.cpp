@@ -100,7 +100,7 @@ TEST_F(EigenTest, KnownEigenvalues) {
     EXPECT_FALSE(control::ErrorFlag) << c.name;
     EXPECT_TRUE(SameSet(got, c.values, 1e-14L)) << c.name;
     System s = Vectors(c.A);
-    EXPECT_LT(Residual(c.A, s), 16) << c.name;
+    EXPECT_LT(Residual(c.A, s), 4) << c.name;
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(EigenTest, VectorsAreNotNormalisedAndRealForRealSpectra) {
       for (int j = 1; j < i; ++j) A(i, j) = A(j, i);
     System s2 = Vectors(A);
     ASSERT_FALSE(control::ErrorFlag) << n;
-    EXPECT_LT(Residual(A, s2), 200) << n;
+    EXPECT_LT(Residual(A, s2), 4) << n;
     for (int j = 1; j <= n; ++j) {
       long double im = 0, all = 0;
       for (int i = 1; i <= n; ++i) {
@@ -164,7 +164,7 @@ TEST_F(EigenTest, RandomMatricesSatisfyAVEqualsVD) {
         ASSERT_FALSE(control::ErrorFlag) << "order " << n << " trial " << trial;
         long double r = Residual(A, s);
         worst = std::max(worst, r);
-        EXPECT_LT(r, 200) << "order " << n << " trial " << trial << (real ? " real" : " complex");
+        EXPECT_LT(r, 4) << "order " << n << " trial " << trial << (real ? " real" : " complex");
         // The eigenvalues by themselves are those of D, and add up to the trace.
         std::vector<C> e = Values(A);
         C trace = 0, sum = 0;

@@ -95,7 +95,7 @@ TEST_F(SvdTest, QRKnownCases) {
   EXPECT_EQ(f.R(2, 1), C(0));
   EXPECT_NEAR(double(f.R(1, 2).real()), -1.4142135623730951, 1e-15);
   EXPECT_LT(std::abs(f.R(2, 2)), 1e-15L);
-  EXPECT_LT(Relative(Real(2, 2, {0, 1, 0, 1}), Mul(f.Q, f.R)), 8);
+  EXPECT_LT(Relative(Real(2, 2, {0, 1, 0, 1}), Mul(f.Q, f.R)), 4);
   // A complex pivot is made real first.
   Dense c(2, 2);
   c(1, 1) = C(0, 3);
@@ -104,7 +104,7 @@ TEST_F(SvdTest, QRKnownCases) {
   f = Factor(c);
   EXPECT_NEAR(double(std::abs(f.R(1, 1))), 5, 1e-14);
   EXPECT_EQ(f.R(1, 1).imag(), 0);
-  EXPECT_LT(Relative(c, Mul(f.Q, f.R)), 8);
+  EXPECT_LT(Relative(c, Mul(f.Q, f.R)), 4);
 }
 
 TEST_F(SvdTest, QRWithOneOutputIsQ) {
@@ -138,8 +138,8 @@ TEST_F(SvdTest, RandomQRIsUnitaryTimesEchelon) {
         ASSERT_EQ(f.Q.cols, m);
         ASSERT_EQ(f.R.rows, m);
         ASSERT_EQ(f.R.cols, n);
-        EXPECT_LT(Relative(A, Mul(f.Q, f.R)), 16) << m << "x" << n;
-        EXPECT_LT(Unitarity(f.Q), 16) << m << "x" << n;
+        EXPECT_LT(Relative(A, Mul(f.Q, f.R)), 4) << m << "x" << n;
+        EXPECT_LT(Unitarity(f.Q), 4) << m << "x" << n;
         EXPECT_TRUE(RowEchelon(f.R)) << m << "x" << n;
       }
   QR z = Factor(Dense(3, 2));
@@ -182,7 +182,7 @@ TEST_F(SvdTest, DecompositionShapesAndTheGoldenRatio) {
   EXPECT_NEAR(double(f.S(2, 2).real()), 0.6180339887498949, 4e-16);
   EXPECT_LE(std::abs(f.S(1, 2)), 2.7e-99L) << "the remainder is below anorm * Tiny";
   EXPECT_EQ(f.S(2, 1), C(0));
-  EXPECT_LT(Relative(Real(2, 2, {1, 1, 0, 1}), Mul(Mul(f.U, f.S), Adjoint(f.V))), 8);
+  EXPECT_LT(Relative(Real(2, 2, {1, 1, 0, 1}), Mul(Mul(f.U, f.S), Adjoint(f.V))), 4);
 
   struct Shape {
     int m, n;
@@ -198,7 +198,7 @@ TEST_F(SvdTest, DecompositionShapesAndTheGoldenRatio) {
     EXPECT_EQ(d.S.cols, sh.n);
     EXPECT_EQ(d.V.rows, sh.n);
     EXPECT_EQ(d.V.cols, sh.n);
-    EXPECT_LT(Relative(A, Mul(Mul(d.U, d.S), Adjoint(d.V))), 16) << sh.m << "x" << sh.n;
+    EXPECT_LT(Relative(A, Mul(Mul(d.U, d.S), Adjoint(d.V))), 4) << sh.m << "x" << sh.n;
   }
 }
 
@@ -215,9 +215,9 @@ TEST_F(SvdTest, RandomSvdResidualsAndOrder) {
             for (int j = 1; j <= n; ++j) A(i, j) = A(i, 1) * A(1, j);
         USV f = Decompose(A);
         ASSERT_FALSE(control::ErrorFlag) << m << "x" << n;
-        EXPECT_LT(Relative(A, Mul(Mul(f.U, f.S), Adjoint(f.V))), 32) << m << "x" << n;
-        EXPECT_LT(Unitarity(f.U), 32) << m << "x" << n;
-        EXPECT_LT(Unitarity(f.V), 32) << m << "x" << n;
+        EXPECT_LT(Relative(A, Mul(Mul(f.U, f.S), Adjoint(f.V))), 4) << m << "x" << n;
+        EXPECT_LT(Unitarity(f.U), 4) << m << "x" << n;
+        EXPECT_LT(Unitarity(f.V), 4) << m << "x" << n;
         const int k = std::min(m, n);
         Dense s = Values(A);
         ASSERT_EQ(s.rows, k);
