@@ -35,26 +35,62 @@ struct Factorisation {
 
 Real Abs(Real x) { return x < 0 ? -x : x; }
 
-// A running sum of complex products in the working format, rounded after
-// each step as a stored Complex would be. A sum beyond the double range
-// stays in the working format, where it cannot overflow, and is caught when
-// it is stored.
-struct Sum {
-  Real re, im;
-  explicit Sum(Complex z) : re(z.re), im(z.im) {}
-  static Real Round(Real x) { return Abs(x) <= DBL_MAX ? Real(double(x)) : x; }
-  void Add(Complex a, Complex b) {
-    re = Round((Real(a.re) * b.re - Real(a.im) * b.im) + re);
-    im = Round((Real(b.re) * a.im + Real(a.re) * b.im) + im);
+// One step of a running sum of complex products kept in a stored Complex,
+// as the accumulations of the design do: the product is formed and added in
+// the working format and the sum rounded to doubles. A sum beyond the
+// double range cannot be stored: `over` is set (the caller reports the
+// overflow) and the part is held at the limit.
+double Stored(Real x, bool& over) {
+  if (Abs(x) <= DBL_MAX) return double(x);
+  over = true;
+  return x < 0 ? -DBL_MAX : DBL_MAX;
+}
+void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
+  Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
+  Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
+  acc.re = Stored(re, over);
+  acc.im = Stored(im, over);
+}
+void SubtractProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
+  Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
+  Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
+  acc.re = Stored(re, over);
+  acc.im = Stored(im, over);
+}
+
+// CDiv by one divisor for many dividends: Smith's quotient and denominator
+// are formed once, each quotient exactly as CDiv forms it.
+struct Divisor {
+  bool imagLarger;
+  Real q, den;
+  explicit Divisor(Complex b) {
+    imagLarger = Abs(b.re) <= Abs(b.im);
+    if (imagLarger) {
+      q = Real(b.re) / b.im;
+      den = b.re * q + b.im;
+    } else {
+      q = Real(b.im) / b.re;
+      den = b.im * q + b.re;
+    }
   }
-  void Subtract(Complex a, Complex b) {
-    re = Round(re - (Real(a.re) * b.re - Real(a.im) * b.im));
-    im = Round(im - (Real(b.re) * a.im + Real(a.re) * b.im));
-  }
-  // FALSE when the sum lies above Huge and so cannot go on as an operand.
-  bool Store(Complex& z) const {
-    if (Abs(re) + Abs(im) > Huge) return false;
-    z = Complex{double(re), double(im)};
+  // r := a / b with the range rules of CDiv; FALSE after an overflow
+  // (ExecutionError 23 reported). REQUIRES: CAbs1(b) >= Tiny.
+  bool Divide(Complex& r, const Complex& a) const {
+    Real re, im;
+    if (imagLarger) {
+      re = (a.re * q + a.im) / den;
+      im = (a.im * q - a.re) / den;
+    } else {
+      re = (a.im * q + a.re) / den;
+      im = (a.im - a.re * q) / den;
+    }
+    Real m = Abs(re) + Abs(im);
+    if (m > Huge) {
+      r = ComplexOne;
+      ExecutionError(23);
+      return false;
+    }
+    r = m < Tiny ? ComplexZero : Complex{double(re), double(im)};
     return true;
   }
 };
@@ -79,6 +115,10 @@ void Singular(Factorisation& f, int code) {
 // Crout's method with the pivots in L and implicitly scaled partial
 // pivoting; leaves P*A = L*U in f.a (U's unit diagonal implied). Returns
 // FALSE when the factorisation ended early (singular, or an error).
+//
+// The sums of one column of L, and of one row of U, are independent of each
+// other; they are formed side by side (each still over k ascending, so each
+// element is computed exactly as alone).
 bool FactorLU(Factorisation& f) {
   const unsigned n = f.n;
   auto& a = f.a.a;
@@ -92,16 +132,20 @@ bool FactorLU(Factorisation& f) {
     f.RowScale[i] = double(1 / Real(RealSqrt(s > DBL_MAX ? DBL_MAX : double(s))));
   }
   f.DetValue = ComplexOne;
+  bool over = false;
   for (unsigned j = 1; j <= n; j++) {
+    // Column j of L: sigma_i := a_ij - sum over k < j of a_ik * a_kj.
+    for (unsigned k = 1; k < j; k++) {
+      const Complex akj = a[k][j];
+      for (unsigned i = j; i <= n; i++) SubtractProduct(a[i][j], a[i][k], akj, over);
+    }
+    if (over) {
+      ExecutionError(21);
+      return false;
+    }
     double big = 0;
     unsigned pivot = j;
     for (unsigned i = j; i <= n; i++) {
-      Sum sigma(a[i][j]);
-      for (unsigned k = 1; k < j; k++) sigma.Subtract(a[i][k], a[k][j]);
-      if (!sigma.Store(a[i][j])) {
-        ExecutionError(21);
-        return false;
-      }
       const Real scale = f.RowScale[i];
       double dum = CAbs(Complex{double(scale * a[i][j].re), double(scale * a[i][j].im)});
       if (dum > big) {  // only a strictly larger value moves the pivot
@@ -120,18 +164,23 @@ bool FactorLU(Factorisation& f) {
       Singular(f, 82);
       return false;
     }
-    const Complex p = a[j][j];
-    for (unsigned k = j + 1; k <= n; k++) {
-      Sum sigma(a[j][k]);
-      for (unsigned d = 1; d < j; d++) sigma.Subtract(a[j][d], a[d][k]);
-      Complex s;
-      if (!sigma.Store(s)) {
-        ExecutionError(21);
-        return false;
-      }
-      CDiv(a[j][k], s, p);
-      if (ErrorFlag) return false;
+    // Row j of U: (a_jk - sum over d < j of a_jd * a_dk) / a_jj.
+    for (unsigned d = 1; d < j; d++) {
+      const Complex ajd = a[j][d];
+      for (unsigned k = j + 1; k <= n; k++) SubtractProduct(a[j][k], ajd, a[d][k], over);
     }
+    if (over) {
+      ExecutionError(21);
+      return false;
+    }
+    if (j == n) break;
+    if (CAbs1(a[j][j]) < Tiny) {  // CDiv's own test, which a scaled pivot can pass
+      ExecutionError(22);
+      return false;
+    }
+    const Divisor p(a[j][j]);
+    for (unsigned k = j + 1; k <= n; k++)
+      if (!p.Divide(a[j][k], a[j][k])) return false;
   }
   return true;
 }
@@ -160,7 +209,9 @@ void FactorOutput(Factorisation& f, Matrix& X1, Matrix& X2) {
   if (ErrorFlag) values::DisposeMatrix(X2);
 }
 
-// X1 := A^-1 by forward and back substitution on the columns of P.
+// X1 := A^-1 by forward and back substitution on the columns of P. The
+// columns are independent and are carried along side by side, row by row;
+// each element still sums over k in ascending order.
 void InverseOutput(Factorisation& f, Matrix& X1) {
   const unsigned n = f.n;
   const auto& a = f.a.a;
@@ -170,31 +221,39 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
     for (unsigned j = 1; j <= n; j++) b[i][j] = i == j ? ComplexOne : ComplexZero;
   for (unsigned j = 1; j <= n; j++)
     if (f.PivotRow[j] != j) SwapRows(B, j, f.PivotRow[j], n);
-  for (unsigned c = 1; c <= n; c++) {
-    // The column holds the negated solution of L*y = P*e_c, which turns the
-    // subtraction of the known terms into an addition.
-    for (unsigned i = 1; i <= n; i++) {
-      Sum acc(b[i][c]);
-      for (unsigned k = 1; k < i; k++) acc.Add(a[i][k], b[k][c]);
-      Complex s, q;
-      if (!acc.Store(s)) {
-        ExecutionError(21);
-        return;
-      }
-      CDiv(q, s, a[i][i]);
-      if (ErrorFlag) return;
-      b[i][c] = Complex{-q.re, -q.im};
+  bool over = false;
+  // Forward with L. The rows hold the negated solution of L*y = P*e_c,
+  // which turns the subtraction of the known terms into an addition.
+  for (unsigned i = 1; i <= n; i++) {
+    for (unsigned k = 1; k < i; k++) {
+      const Complex aik = a[i][k];
+      for (unsigned c = 1; c <= n; c++) AddProduct(b[i][c], aik, b[k][c], over);
     }
-    for (unsigned i = n; i >= 1; i--) {
-      Sum acc(b[i][c]);
-      for (unsigned k = i + 1; k <= n; k++) acc.Add(a[i][k], b[k][c]);
-      Complex s;
-      if (!acc.Store(s)) {
-        ExecutionError(21);
-        return;
-      }
-      b[i][c] = Complex{-s.re, -s.im};
+    if (over) {
+      ExecutionError(21);
+      return;
     }
+    if (CAbs1(a[i][i]) < Tiny) {
+      ExecutionError(22);
+      return;
+    }
+    const Divisor pivot(a[i][i]);
+    for (unsigned c = 1; c <= n; c++) {
+      if (!pivot.Divide(b[i][c], b[i][c])) return;
+      b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
+    }
+  }
+  // Back with U, whose diagonal is 1.
+  for (unsigned i = n; i >= 1; i--) {
+    for (unsigned k = i + 1; k <= n; k++) {
+      const Complex aik = a[i][k];
+      for (unsigned c = 1; c <= n; c++) AddProduct(b[i][c], aik, b[k][c], over);
+    }
+    for (unsigned c = 1; c <= n; c++) b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
+  }
+  if (over) {
+    ExecutionError(21);
+    return;
   }
   values::FromWorkArray(X1, n, n, B);
 }

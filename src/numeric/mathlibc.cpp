@@ -147,6 +147,10 @@ void CConjMulAdd(Complex& acc, Complex a, Complex b) {
 void CSqrt(Complex& r, Complex z) {
   Real m = CAbs(z);
   Real s = RealSqrt(double((Abs(z.re) + m) / 2));
+  if (s == 0) {  // only for parts far below Tiny, where the root is zero too
+    r = ComplexZero;
+    return;
+  }
   Real t = z.im != 0 ? Real(z.im) / (2 * s) : Real(z.im);
   if (z.re >= 0)
     r = Complex{double(s), double(t)};

@@ -30,42 +30,56 @@ constexpr double ExpTolerance = 1.0E-4;  // bound of the first term left out
 
 Real Abs(Real x) { return x < 0 ? -x : x; }
 
-// A partial sum rounded to a stored real, as an accumulator of type Complex
-// would hold it; a sum beyond the double range stays in the working format
-// so that it cannot overflow (it is reported when the element is finished).
-Real Stored(Real x) { return Abs(x) <= DBL_MAX ? Real(double(x)) : x; }
-
-// The finished element of a product: above Huge it is an overflow.
-bool StoreElement(Complex& c, Real re, Real im) {
-  if (Abs(re) + Abs(im) > Huge) return false;
-  c = Complex{double(re), double(im)};
-  return true;
+// One step of a running sum of products in a stored Complex: the product
+// is formed and added in the working format and the sum rounded to
+// doubles. A sum beyond the double range cannot be stored: `over` is set
+// and the part is held at the limit.
+double Stored(Real x, bool& over) {
+  if (Abs(x) <= DBL_MAX) return double(x);
+  over = true;
+  return x < 0 ? -DBL_MAX : DBL_MAX;
 }
 
-// C := A*B for A.cols = B.rows, the sum of products over k ascending in a
-// running sum rounded like a stored Complex. The operands may hold values
-// up to the double limit and a sum of 4095 products of such values stays
-// far inside the long double range, so the sum itself never overflows.
+// C := A*B for A.cols = B.rows, each element summed over k in ascending
+// order in a stored Complex (the element of C itself). The elements of a
+// row of C are independent; they are summed side by side while the row of A
+// is walked once and B row by row. A finished element above Huge, or a sum
+// that left the double range on the way, is "Overflow in multiplication":
+// a product of two operands inside the band cannot overflow, but repeated
+// products (high powers) can, and must be stopped before they leave the
+// range of a double.
 void Product(Matrix& C, const Matrix& A, const Matrix& B) {
   NewMatrix(C, A.rows, B.cols);
   if (ErrorFlag) return;
   const int n = A.cols, m = B.cols;
+  bool over = false;
   for (int i = 0; i < A.rows; i++) {
-    const Complex* a = A.elems + i * n;
-    for (int j = 0; j < m; j++) {
-      Real re = 0, im = 0;
-      for (int k = 0; k < n; k++) {
-        const Complex& b = B.elems[k * m + j];  // down column j with step B.cols
-        re = Stored((Real(a[k].re) * b.re - Real(a[k].im) * b.im) + re);
-        im = Stored((Real(b.re) * a[k].im + Real(a[k].re) * b.im) + im);
-      }
-      if (!StoreElement(C.elems[i * m + j], re, im)) {
-        ExecutionError(21);
-        DisposeMatrix(C);
-        return;
+    Complex* c = C.elems + i * m;
+    for (int j = 0; j < m; j++) c[j] = ComplexZero;
+    for (int k = 0; k < n; k++) {
+      const Complex a = A.elems[i * n + k];
+      const Complex* b = B.elems + k * m;
+      for (int j = 0; j < m; j++) {
+        Real re = (Real(a.re) * b[j].re - Real(a.im) * b[j].im) + c[j].re;
+        Real im = (Real(b[j].re) * a.im + Real(a.re) * b[j].im) + c[j].im;
+        c[j].re = Stored(re, over);
+        c[j].im = Stored(im, over);
       }
     }
+    for (int j = 0; j < m && !over; j++) over = Abs(c[j].re) + Abs(c[j].im) > Huge;
+    if (over) {
+      ExecutionError(21);
+      DisposeMatrix(C);
+      return;
+    }
   }
+}
+
+// The finished element of a difference: above Huge it is an overflow.
+bool StoreElement(Complex& c, Real re, Real im) {
+  if (Abs(re) + Abs(im) > Huge) return false;
+  c = Complex{double(re), double(im)};
+  return true;
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ TEST_F(MathLibCTest, SquareRootBranches) {
       {C(0), C(0)},           {C(3, 4), C(2, 1)},
       {C(-3, -4), C(1, -2)},  {C(-3, 4), C(1, 2)},
       {C(0, 2), C(1, 1)},     {C(1e-99, -1e99), FromHost(std::sqrt(Host(1e-99, -1e99)))},
+      {C(0, 5e-324), C(0)},  // a root that vanishes in the double range
   };
   for (const Case& c : cases) {
     Complex r;
@@ -259,6 +260,42 @@ TEST_F(MathLibCTest, InverseTrigonometry) {
   EXPECT_TRUE(Near(r, C(0), 0));
   CArcTan(r, C(0, 1));  // i - z vanishes
   ExpectError(22);
+}
+
+// Every routine on every pair of extreme parts, under the trapping
+// arithmetic of the tests: errors may be reported, but no floating-point
+// exception may be raised.
+TEST_F(MathLibCTest, NoFloatingPointFaultOnExtremeOperands) {
+  const double parts[] = {0, -0.0, 5e-324, -2.2e-308, 1e-300, -1e-99, 1e-20, 0.5, -1, 3.5, 32767.5, -1e19,
+                          1e80, -1e99, 1e100, 1e300, -1.7976931348623157e308};
+  for (double re : parts)
+    for (double im : parts) {
+      Complex z = C(re, im), r;
+      using Unary = void (*)(Complex&, Complex);
+      for (Unary f : {CSqrt, CFix, CRound, CExp, CLog, CSin, CCos, CTan, CArcSin, CArcCos, CArcTan}) {
+        f(r, z);
+        control::ErrorFlag = false;
+      }
+      for (double w : {0.0, -2.0, 0.5, 1e5, -1e300}) {
+        CPower(r, z, C(w, im));
+        CMul(r, z, C(w, re));
+        CDiv(r, z, C(w, re));
+        control::ErrorFlag = false;
+      }
+      int n;
+      ComplexToInteger(z, n);
+      CAbs(z);
+      for (double x : {re, im}) {
+        RealSqrt(x);
+        RealExp(x);
+        RealLog(x);
+        RealSin(x);
+        RealCos(x);
+        RealArcTan(x);
+        RealArcTan2(re, im);
+        RealTrunc(x);
+      }
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
-#include <vector>
+#include <deque>
 
 #include "console/user.h"
 #include "control/qverrors.h"
@@ -27,11 +27,13 @@ struct Z {
   Z(double r, double i) : re(r), im(i) {}
 };
 
-// The transcript text written since `mark`.
-inline std::string TranscriptSince(int mark) {
+// The last characters of the transcript: an error report is the last text
+// an operation writes.
+inline std::string TranscriptTail() {
   const control::TextRange& t = console::UserBuffer;
-  if (t.text == nullptr || t.Tx <= mark) return "";
-  return std::string(t.text + mark, t.text + t.Tx);
+  if (t.text == nullptr) return "";
+  int from = t.Tx > 160 ? t.Tx - 160 : 0;
+  return std::string(t.text + from, t.text + t.Tx);
 }
 
 class NumericTest : public ::testing::Test {
@@ -40,7 +42,6 @@ class NumericTest : public ::testing::Test {
     numeric::InitMathLibR();
     numeric::InitMathLibC();
     control::ErrorFlag = false;
-    mark_ = console::UserBuffer.Tx;
   }
   void TearDown() override {
     for (Matrix& m : owned_) values::DisposeMatrix(m);
@@ -75,16 +76,14 @@ class NumericTest : public ::testing::Test {
   // ErrorFlag set and the numbered message of `code` in the transcript.
   void ExpectError(int code) {
     EXPECT_TRUE(control::ErrorFlag) << "expected ExecutionError " << code;
-    std::string text = TranscriptSince(mark_);
+    std::string text = TranscriptTail();
     EXPECT_NE(text.find("[" + std::to_string(code) + "]"), std::string::npos) << text;
     EXPECT_NE(text.find(control::ExecutionMessage(code)), std::string::npos) << text;
     control::ErrorFlag = false;
-    mark_ = console::UserBuffer.Tx;
   }
-  void ExpectNoError() { EXPECT_FALSE(control::ErrorFlag) << TranscriptSince(mark_); }
+  void ExpectNoError() { EXPECT_FALSE(control::ErrorFlag) << TranscriptTail(); }
 
-  std::vector<Matrix> owned_;
-  int mark_ = 0;
+  std::deque<Matrix> owned_;  // references to its elements stay valid
 };
 
 inline double RelErr(long double got, long double want) {
