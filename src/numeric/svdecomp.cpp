@@ -21,6 +21,12 @@ constexpr int ErrOverflow = 21;   // "Overflow in multiplication"
 
 constexpr WComplex Zero{0, 0};
 
+// A reflection is skipped when the part it would zero has a norm below Tiny,
+// the smallest magnitude treated as non-zero. (A test of the sum of squares
+// against Tiny itself would leave every element below about 3E-50 standing,
+// and the bidiagonal form, read off the two diagonals, would then be wrong.)
+constexpr WReal TinySquared = WReal(control::Tiny) * control::Tiny;
+
 void SetIdentity(WWork& X, unsigned n) {
   for (unsigned i = 1; i <= n; ++i)
     for (unsigned j = 1; j <= n; ++j) X.a[i][j] = WComplex{i == j ? 1.0L : 0.0L, 0};
@@ -149,7 +155,7 @@ void ReflectColumn(SvdWork& w, int k, int j) {
   const int m = int(w.m), n = int(w.n);
   WReal s = 0;
   for (int i = k + 1; i <= m; ++i) s += A[i][j].re * A[i][j].re + A[i][j].im * A[i][j].im;
-  if (s < Tiny) return;
+  if (s < TinySquared) return;
   const Reflector h = MakeReflector(A[k][j].re, s);
 
   // H a = a - v (v' a) / gamma for the columns right of the pivot.
@@ -229,7 +235,7 @@ void ReflectRow(SvdWork& w, int k, int j) {
   const int m = int(w.m), n = int(w.n);
   WReal s = 0;
   for (int c = j + 1; c <= n; ++c) s += A[k][c].re * A[k][c].re + A[k][c].im * A[k][c].im;
-  if (s < Tiny) return;
+  if (s < TinySquared) return;
   const Reflector h = MakeReflector(A[k][j].re, s);
   WComplex row[values::WorkOrder + 1];
   for (int c = j + 1; c <= n; ++c) row[c] = A[k][c];
@@ -252,11 +258,12 @@ bool Load(SvdWork& w, const Matrix& A) {
 }
 
 // M := the leading rows-by-cols block of X (transposed when asked), after a
-// test that every element fits the band; ExecutionError 21 beyond Huge.
+// test that every element can be stored (only inputs near the largest stored
+// real come close); ExecutionError 21 otherwise.
 void Store(Matrix& M, const WWork& X, unsigned rows, unsigned cols, bool transpose = false) {
   for (unsigned i = 1; i <= rows; ++i)
     for (unsigned j = 1; j <= cols; ++j)
-      if (WAbs1(transpose ? X.a[j][i] : X.a[i][j]) > control::Huge) {
+      if (WBeyondStorage(transpose ? X.a[j][i] : X.a[i][j])) {
         ExecutionError(ErrOverflow);
         return;
       }

@@ -267,3 +267,47 @@ TEST_F(SvdTest, UserBreakEndsTheSweeps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Negligibility is absolute (anorm * Tiny): a matrix whose small singular
+// values converge slowly runs out of sweeps, here the Hilbert matrix of order
+// 9 (the one of order 8 still succeeds).
+TEST_F(SvdTest, SweepLimit) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  auto hilbert = [](int n) {
+    Dense H(n, n);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) H(i, j) = 1.0L / (i + j - 1);
+    return H;
+  };
+  Dense h8 = Values(hilbert(8));
+  ASSERT_FALSE(control::ErrorFlag);
+  EXPECT_NEAR(double(h8(8, 1).real()), 1.1115390e-10, 1e-16);
+  Matrix A = ToMatrix(hilbert(9)), U, S, V;
+  EXPECT_EXECUTION_ERROR(91, numeric::SingularValues(S, A), &S);
+  EXPECT_EXECUTION_ERROR(91, numeric::SingularValueDecomposition(U, S, V, A), &U, &S, &V);
+  values::DisposeMatrix(A);
+}
+
+// The working format's range carries matrices far from 1 in scale; below
+// about 3E-50 the elements would stay unreduced if the reflections tested
+// their sums of squares against Tiny.
+TEST_F(SvdTest, ExtremeScales) {
+  std::mt19937_64 g(43);
+  for (long double scale : {1e-90L, 1e-60L, 1e60L, 1e150L, 1e300L}) {
+    Dense A = Random(g, 6, 5, false);
+    for (C& z : A.v) z *= scale;
+    QR f = Factor(A);
+    ASSERT_FALSE(control::ErrorFlag) << double(scale);
+    EXPECT_LT(Relative(A, Mul(f.Q, f.R)), 4) << double(scale);
+    EXPECT_LT(Unitarity(f.Q), 4) << double(scale);
+    USV d = Decompose(A);
+    ASSERT_FALSE(control::ErrorFlag) << double(scale);
+    EXPECT_LT(Relative(A, Mul(Mul(d.U, d.S), Adjoint(d.V))), 4) << double(scale);
+    EXPECT_LT(Unitarity(d.U), 4) << double(scale);
+    EXPECT_LT(Unitarity(d.V), 4) << double(scale);
+  }
+}
+
+}  // namespace
