@@ -1,4 +1,4 @@
-// The commands carried out so far (needs the transcript).
+// The commands carried out so far.
 #include <gtest/gtest.h>
 
 #include "env/commands.h"

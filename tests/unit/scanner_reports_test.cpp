@@ -1,7 +1,6 @@
 // The reports of the front end as the transcript shows them: the code of
 // each scanner error, the table overflows with the place they leave for the
-// syntax report, and the load errors of .m files. These need the transcript
-// and are skipped while it is not linked.
+// syntax report, and the load errors of .m files.
 #include <string>
 
 #include "front_end_fixture.h"

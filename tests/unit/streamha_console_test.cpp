@@ -1,5 +1,5 @@
 // Statement collection at the console (line mode: input lines typed into
-// the transcript) and the echo of script lines. Needs the transcript.
+// the transcript) and the echo of script lines.
 #include <cstdio>
 #include <string>
 
@@ -53,7 +53,6 @@ class ConsoleStatements : public frontend_test::FrontEnd {
 };
 
 TEST_F(ConsoleStatements, LinesAreAddedWhileTheStatementIsOpen) {
-  REQUIRE_TRANSCRIPT();
   Input("for i=1:3\n  x = [i\n  2]\nend\ny = 1\n");
   StatementRecord r;
   control::TextRange range;
@@ -66,7 +65,6 @@ TEST_F(ConsoleStatements, LinesAreAddedWhileTheStatementIsOpen) {
 }
 
 TEST_F(ConsoleStatements, AContinuationAsksForMore) {
-  REQUIRE_TRANSCRIPT();
   Input("x = 1 + ..\n2\n");
   StatementRecord r;
   control::TextRange range;
@@ -76,7 +74,6 @@ TEST_F(ConsoleStatements, AContinuationAsksForMore) {
 }
 
 TEST_F(ConsoleStatements, InputEndingInsideAStatement) {
-  REQUIRE_TRANSCRIPT();
   Input("if 1\n  x = 2\n");
   StatementRecord r;
   control::TextRange range;
@@ -90,7 +87,6 @@ TEST_F(ConsoleStatements, InputEndingInsideAStatement) {
 }
 
 TEST_F(ConsoleStatements, ScriptLinesAreEchoedWithEchoOn) {
-  REQUIRE_TRANSCRIPT();
   WriteFile("qvtecho.m", "x = [1 2\n3 4]\ny = 5");
   int f = -1;
   ASSERT_TRUE(FindMFile("qvtecho", f));
@@ -111,7 +107,6 @@ TEST_F(ConsoleStatements, ScriptLinesAreEchoedWithEchoOn) {
 }
 
 TEST_F(ConsoleStatements, ScriptLinesAreNotEchoedWithEchoOff) {
-  REQUIRE_TRANSCRIPT();
   WriteFile("qvtquiet.m", "quietline = 1\n");
   int f = -1;
   ASSERT_TRUE(FindMFile("qvtquiet", f));
