@@ -1,0 +1,73 @@
+// SVDECOMP: QR decomposition and singular value decomposition of a complex
+// matrix of at most 10 rows and 10 columns, for the built-ins QR and SVD.
+//
+// Both rest on unitary Householder reflections, each preceded by a phase
+// normalisation that makes its pivot real. QR triangularises column by
+// column into row-echelon form. SVD reduces the matrix to a real upper
+// bidiagonal form with reflections from both sides, then diagonalises it by
+// the implicitly shifted QR iteration of Golub and Reinsch, at most 30 sweeps
+// per singular value, polling env::UserBreakRequested before every sweep.
+//
+// All working storage lives in one SvdWork record that belongs to one call.
+// Every output is set to EmptyMatrix first and stays empty after an error;
+// the temporaries of QROnly and SingularValues are released. Inputs are only
+// read.
+#pragma once
+#include "values/matrices.h"
+
+namespace numeric {
+
+constexpr int SvdMaxSweeps = 30;  // sweeps per singular value
+
+struct SvdWork {
+  values::WorkArray QRWork;     // the matrix being reduced: R, or the bidiagonal
+  values::WorkArray QRUnitary;  // left unitary factor, m-by-m
+  values::WorkArray SVDRight;   // right unitary factor, n-by-n
+  // Diagonal w and superdiagonal e of the bidiagonal form, kept in the
+  // working precision (long double): w ends as the singular values, e as
+  // remainders below SVDTol.
+  long double SVDDiag[values::WorkOrder + 1];
+  long double SVDSuper[values::WorkOrder + 1];
+  long double SVDTol;  // anorm * Tiny, anorm = max |w_i| + |e_i|
+  bool SVDWantVectors;  // accumulate QRUnitary and SVDRight
+  unsigned m, n;        // rows and columns of QRWork
+};
+
+// [Q R] = QR(A): A = Q*R, Q unitary m-by-m, R m-by-n in row-echelon form
+// (a column with nothing left at or below the current row keeps the row).
+// ExecutionError 12 beyond 10 rows or columns, 13 for an empty matrix.
+void QRDecompose(values::Matrix& Q, values::Matrix& R, const values::Matrix& A);
+// QR(A) with one output: Q alone.
+void QROnly(values::Matrix& Q, const values::Matrix& A);
+
+// SVD(A) with one output: the min(m, n) singular values as a column, largest
+// first. ExecutionError 12, 13; 91 after 30 sweeps for one singular value;
+// 92 on a confirmed user break.
+void SingularValues(values::Matrix& S, const values::Matrix& A);
+// [U S V] = SVD(A): A = U*S*V' (V' the conjugate transpose), U m-by-m,
+// S m-by-n with the singular values descending on its diagonal (and the
+// negligible remainders of the iteration on its superdiagonal; for a matrix
+// with fewer rows than columns, on its subdiagonal), V n-by-n. Errors as
+// SingularValues.
+void SingularValueDecomposition(values::Matrix& U, values::Matrix& S, values::Matrix& V,
+                                const values::Matrix& A);
+
+// The steps, on w (positions 1-based in QRWork).
+// Make QRWork[k][j] real by a unit phase on row k (and column k of
+// QRUnitary); nothing when its modulus is below Tiny.
+void PhaseRow(SvdWork& w, int k, int j);
+// Make QRWork[k][j] real by a unit phase on column j (and of SVDRight).
+void PhaseColumn(SvdWork& w, int k, int j);
+// Householder reflection from the left zeroing QRWork[k+1..m][j] below the
+// real pivot at (k, j), applied to columns j..n and accumulated into
+// QRUnitary. The pivot becomes -sign(pivot) * the norm of the column part.
+// Nothing happens when the sum of squares below the pivot is under Tiny.
+void ReflectColumn(SvdWork& w, int k, int j);
+// The same from the right, zeroing QRWork[k][j+1..n], applied to rows k..m
+// and accumulated into SVDRight.
+void ReflectRow(SvdWork& w, int k, int j);
+// Diagonalises the bidiagonal block ending at k until SVDSuper[k] is
+// negligible; reports 91 and 92.
+void BidiagonalSweep(SvdWork& w, int k);
+
+}  // namespace numeric

@@ -1,0 +1,228 @@
+// Eigenvalues and eigenvectors: the small cases with known answers, the
+// errors, the user break, and scaled residuals on seeded random matrices.
+#include "numeric/eigenval.h"
+
+#include <algorithm>
+
+#include "dense_test_util.h"
+#include "env/qvdos.h"
+
+using namespace densetest;
+
+namespace {
+
+class EigenTest : public DenseTest {
+ protected:
+  // Eigenvalues of D by EIG with one output.
+  static std::vector<C> Values(const Dense& D) {
+    Matrix A = ToMatrix(D), E;
+    numeric::Eigenvalues(E, A);
+    std::vector<C> r;
+    if (!control::ErrorFlag) {
+      EXPECT_EQ(E.rows, D.rows);
+      EXPECT_EQ(E.cols, 1);
+      Dense e = FromMatrix(E);
+      r = e.v;
+    }
+    values::DisposeMatrix(A);
+    values::DisposeMatrix(E);
+    return r;
+  }
+  struct System {
+    Dense V, D;
+  };
+  static System Vectors(const Dense& D) {
+    Matrix A = ToMatrix(D), V, Dm;
+    numeric::EigenSystem(V, Dm, A);
+    System s;
+    if (!control::ErrorFlag) {
+      s.V = FromMatrix(V);
+      s.D = FromMatrix(Dm);
+    }
+    values::DisposeMatrix(A);
+    values::DisposeMatrix(V);
+    values::DisposeMatrix(Dm);
+    return s;
+  }
+  // The largest column residual ||A v - lambda v|| / (||A|| ||v|| n eps);
+  // also checks that D is diagonal and that no column of V vanishes.
+  static long double Residual(const Dense& A, const System& s) {
+    const int n = A.rows;
+    long double worst = 0;
+    long double normA = std::max(Norm(A), 1.0L);
+    for (int j = 1; j <= n; ++j) {
+      for (int i = 1; i <= n; ++i)
+        if (i != j) {
+          EXPECT_EQ(s.D(i, j), C(0)) << "D is not diagonal at " << i << "," << j;
+        }
+      long double r = 0, vn = 0;
+      for (int i = 1; i <= n; ++i) {
+        C t = 0;
+        for (int k = 1; k <= n; ++k) t += A(i, k) * s.V(k, j);
+        r += std::norm(t - s.D(j, j) * s.V(i, j));
+        vn += std::norm(s.V(i, j));
+      }
+      EXPECT_GT(vn, 0) << "eigenvector " << j << " is zero";
+      if (vn > 0) worst = std::max(worst, std::sqrt(r / vn) / (normA * n * Eps));
+    }
+    return worst;
+  }
+  static bool SameSet(std::vector<C> a, std::vector<C> b, long double tol) {
+    if (a.size() != b.size()) return false;
+    for (const C& x : a) {
+      auto it = std::min_element(b.begin(), b.end(), [&](C p, C q) { return std::abs(p - x) < std::abs(q - x); });
+      if (std::abs(*it - x) > tol) return false;
+      b.erase(it);
+    }
+    return true;
+  }
+};
+
+TEST_F(EigenTest, KnownEigenvalues) {
+  const C i(0, 1);
+  struct Case {
+    const char* name;
+    Dense A;
+    std::vector<C> values;
+  };
+  const Case cases[] = {
+      {"[2]", Real(1, 1, {2}), {2}},
+      {"diag(1, 2)", Real(2, 2, {1, 0, 0, 2}), {1, 2}},
+      {"[0 1; -2 -3]", Real(2, 2, {0, 1, -2, -3}), {-1, -2}},
+      {"[0 1; -1 0]", Real(2, 2, {0, 1, -1, 0}), {i, -i}},
+      {"[2 1; 1 2]", Real(2, 2, {2, 1, 1, 2}), {1, 3}},
+      {"companion of (x-1)(x-2)(x-3)", Real(3, 3, {6, -11, 6, 1, 0, 0, 0, 1, 0}), {1, 2, 3}},
+      {"rank one [1 1; 1 1]", Real(2, 2, {1, 1, 1, 1}), {0, 2}},
+      {"[1+2i]", Scalar(C(1, 2)), {C(1, 2)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<C> got = Values(c.A);
+    EXPECT_FALSE(control::ErrorFlag) << c.name;
+    EXPECT_TRUE(SameSet(got, c.values, 1e-14L)) << c.name;
+    System s = Vectors(c.A);
+    EXPECT_LT(Residual(c.A, s), 16) << c.name;
+  }
+}
+
+TEST_F(EigenTest, OrderFoundAndDiagonalMatrices) {
+  // A diagonal matrix needs no step: the values stand where they are, and
+  // the vectors are the identity.
+  std::vector<C> got = Values(Real(2, 2, {1, 0, 0, 2}));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], C(1));
+  EXPECT_EQ(got[1], C(2));
+  System s = Vectors(Real(2, 2, {1, 0, 0, 2}));
+  EXPECT_LT(Norm(Sub(s.V, Identity(2))), 1e-15L);
+  EXPECT_LT(Norm(Sub(s.D, Real(2, 2, {1, 0, 0, 2}))), 1e-15L);
+  System one = Vectors(Real(1, 1, {2}));
+  EXPECT_EQ(one.V(1, 1), C(1));
+  EXPECT_EQ(one.D(1, 1), C(2));
+}
+
+TEST_F(EigenTest, VectorsAreNotNormalisedAndRealForRealSpectra) {
+  // [2 1; 1 2]: A V = V D with real columns, not scaled to unit length.
+  System s = Vectors(Real(2, 2, {2, 1, 1, 2}));
+  bool someNotUnit = false;
+  for (int j = 1; j <= 2; ++j) {
+    long double len = std::sqrt(std::norm(s.V(1, j)) + std::norm(s.V(2, j)));
+    someNotUnit = someNotUnit || std::abs(len - 1) > 1e-6L;
+    for (int i = 1; i <= 2; ++i) EXPECT_EQ(s.V(i, j).imag(), 0) << i << "," << j;
+  }
+  EXPECT_TRUE(someNotUnit);
+  // Symmetric matrices reach their real eigenvectors through complex shifts;
+  // the clean-up turns each column back to (nearly) real.
+  std::mt19937_64 g(7);
+  for (int n = 2; n <= 10; ++n) {
+    Dense A = Random(g, n, n, true);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j < i; ++j) A(i, j) = A(j, i);
+    System s2 = Vectors(A);
+    ASSERT_FALSE(control::ErrorFlag) << n;
+    EXPECT_LT(Residual(A, s2), 200) << n;
+    for (int j = 1; j <= n; ++j) {
+      long double im = 0, all = 0;
+      for (int i = 1; i <= n; ++i) {
+        im += s2.V(i, j).imag() * s2.V(i, j).imag();
+        all += std::norm(s2.V(i, j));
+      }
+      EXPECT_LT(std::sqrt(im / all), 1e-9L) << "column " << j << " of order " << n << " is not real";
+    }
+  }
+}
+
+// Random complex and real matrices of orders 1..10, and singular ones.
+TEST_F(EigenTest, RandomMatricesSatisfyAVEqualsVD) {
+  std::mt19937_64 g(20261222);
+  long double worst = 0;
+  for (bool real : {false, true})
+    for (int n = 1; n <= 10; ++n)
+      for (int trial = 0; trial < 6; ++trial) {
+        Dense A = Random(g, n, n, real);
+        if (trial == 5 && n > 1)  // singular: last row a combination of the others
+          for (int j = 1; j <= n; ++j) A(n, j) = A(1, j) * 0.5L - A(n - 1, j);
+        System s = Vectors(A);
+        ASSERT_FALSE(control::ErrorFlag) << "order " << n << " trial " << trial;
+        long double r = Residual(A, s);
+        worst = std::max(worst, r);
+        EXPECT_LT(r, 200) << "order " << n << " trial " << trial << (real ? " real" : " complex");
+        // The eigenvalues by themselves are those of D, and add up to the trace.
+        std::vector<C> e = Values(A);
+        C trace = 0, sum = 0;
+        for (int i = 1; i <= n; ++i) {
+          trace += A(i, i);
+          sum += e[std::size_t(i - 1)];
+          EXPECT_LT(std::abs(e[std::size_t(i - 1)] - s.D(i, i)), 1e-12L);
+        }
+        EXPECT_LT(std::abs(sum - trace), 1e3L * n * Eps * std::max(Norm(A), 1.0L));
+      }
+  RecordProperty("worst_scaled_residual", std::to_string(double(worst)));
+}
+
+TEST_F(EigenTest, SizeAndShapeErrors) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  Matrix E, V, D;
+  Matrix wide = ToMatrix(Dense(2, 3));
+  Matrix big = ToMatrix(Dense(11, 11));
+  Matrix empty = values::EmptyMatrix;
+  EXPECT_EXECUTION_ERROR(88, numeric::Eigenvalues(E, wide), &E);
+  EXPECT_EXECUTION_ERROR(89, numeric::EigenSystem(V, D, wide), &V, &D);
+  EXPECT_EXECUTION_ERROR(12, numeric::Eigenvalues(E, big), &E);
+  EXPECT_EXECUTION_ERROR(12, numeric::EigenSystem(V, D, big), &V, &D);
+  EXPECT_EXECUTION_ERROR(13, numeric::Eigenvalues(E, empty), &E);
+  values::DisposeMatrix(wide);
+  values::DisposeMatrix(big);
+}
+
+TEST_F(EigenTest, ZeroMatrixIsDivisionByZero) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  Matrix E, V, D;
+  for (int n = 2; n <= 10; n += 8) {
+    Matrix Z = ToMatrix(Dense(n, n));
+    EXPECT_EXECUTION_ERROR(22, numeric::Eigenvalues(E, Z), &E);
+    EXPECT_EXECUTION_ERROR(22, numeric::EigenSystem(V, D, Z), &V, &D);
+    values::DisposeMatrix(Z);
+  }
+  // Order 1 has no back-substitution: EIG(0) is 0.
+  std::vector<C> zero = Values(Dense(1, 1));
+  EXPECT_FALSE(control::ErrorFlag);
+  ASSERT_EQ(zero.size(), 1u);
+  EXPECT_EQ(zero[0], C(0));
+}
+
+TEST_F(EigenTest, UserBreakEndsTheIteration) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  std::mt19937_64 g(5);
+  Matrix A = ToMatrix(Random(g, 6, 6, false));
+  Matrix E, V, D;
+  env::MarkUserBreak();
+  EXPECT_EXECUTION_ERROR(87, numeric::Eigenvalues(E, A), &E);
+  env::MarkUserBreak();
+  EXPECT_EXECUTION_ERROR(87, numeric::EigenSystem(V, D, A), &V, &D);
+  // Without a break the same matrix succeeds.
+  numeric::Eigenvalues(E, A);
+  EXPECT_FALSE(control::ErrorFlag);
+  values::DisposeMatrix(E);
+  values::DisposeMatrix(A);
+}
+
+}  // namespace
