@@ -6,7 +6,10 @@
 
 #include "console/user.h"
 #include "control/errors.h"
+#include "control/globals.h"
+#include "env/qvdos.h"
 #include "language/tables.h"
+#include "platform/heap.h"
 #include "values/matrices.h"
 
 namespace env {
@@ -48,6 +51,64 @@ void WithoutBlanks(char* out, int cap, const char* in) {
 void NotAvailable(int index) {
   console::WriteS(CommandTable[index].name);
   console::WriteS(" is not available yet.");
+  console::WriteL();
+}
+
+void WriteNumber(unsigned long n) { console::WriteN(n, 0); }
+
+// WHO: the variables with their sizes, then the user functions, six a line.
+void Who() {
+  console::WriteS("Variables are: ");
+  console::WriteL();
+  if (language::VarCount == 0) {
+    control::Bomb(18);
+    return;
+  }
+  for (int i = 0; i < language::VarCount; ++i) {
+    const language::VariableEntry& v = language::VariableTable[i];
+    console::WriteS(v.name);
+    console::WriteS("(");
+    WriteNumber(v.value.rows);
+    console::WriteS(",");
+    WriteNumber(v.value.cols);
+    console::WriteS(")  ");
+    if ((i + 1) % 6 == 0 || i + 1 == language::VarCount) console::WriteL();
+  }
+  console::WriteL();
+  if (language::FnCount == 0) {
+    console::WriteS("No user functions in memory.");
+    console::WriteL();
+    return;
+  }
+  console::WriteS("User functions in memory are: ");
+  console::WriteL();
+  for (int i = 0; i < language::FnCount; ++i) {
+    console::WriteS(language::FunctionTable[i].name);
+    console::WriteS("   ");
+    if ((i + 1) % 6 == 0 || i + 1 == language::FnCount) console::WriteL();
+  }
+}
+
+// HOW: the memory report, in paragraphs of 16 bytes.
+void How() {
+  unsigned long total = 0;
+  for (int i = 0; i < language::VarCount; ++i) total += static_cast<unsigned long>(values::Count(language::VariableTable[i].value));
+  console::WriteL();
+  console::WriteS("Total memory claimed = ");
+  WriteNumber(total);
+  console::WriteL();
+  console::WriteS("Largest available block of memory = ");
+  console::WriteN(static_cast<unsigned long>(platform::LargestFreeBlock() / 16), 5);
+  console::WriteL();
+  console::WriteS("Total available memory = ");
+  console::WriteN(static_cast<unsigned long>(platform::TotalFreeMemory() / 16), 5);
+  console::WriteL();
+  console::WriteS("(Amounts are in paragraphs; one paragraph = 16 bytes.)");
+  console::WriteL();
+  console::WriteS("User function table is using ");
+  WriteNumber(static_cast<unsigned long>(control::CodeTableTop - control::CodeLimit));
+  console::WriteS(" bytes out of ");
+  WriteNumber(static_cast<unsigned long>(control::CodeTableTop));
   console::WriteL();
 }
 
@@ -110,6 +171,31 @@ void ExecuteCommand(int index, const char* argument) {
         console::WriteS("Delete specific variables via the command  \"v=[]\"");
         console::WriteL();
       }
+      break;
+    case cCLA:
+      console::ClearScreen();
+      break;
+    case cQVPATH:
+      WithoutBlanks(arg, 129, CommandArgument.c_str());
+      if (arg[0] != '?') {
+        arg[control::PathCap] = 0;
+        SearchPath = arg;
+      }
+      console::StartNormalOutput();
+      console::WriteL();
+      console::WriteS("QVPATH=");
+      console::WriteS(SearchPath.c_str());
+      console::WriteL();
+      console::WriteL();
+      break;
+    case cVERSION:
+      control::ShowVersion();
+      break;
+    case cWHO:
+      Who();
+      break;
+    case cHOW:
+      How();
       break;
     case cDUMP:
     case cWINDINFO:

@@ -45,6 +45,13 @@ constexpr Row HiddenRows[] = {
     {"ROWC", 6, 9},  {"RAN2", 6, 10}, {"RAN3", 9, 0},  {"COMM", 6, 11},
 };
 
+// ORDER OP: the entries of the operator codes 0..26.
+constexpr const char* OperatorNames[] = {
+    "NEG",  "UMNS", "EPOW", "ADD",  "SUB",  "EMUL", "ELDV", "ERDV", "EQU",
+    "GTR",  "GEQ",  "LEQ",  "LES",  "NEQ",  "AND",  "OR",   "TRPO", "CNPO",
+    "MPOW", "MMUL", "MLDV", "MRDV", "COLC", "ROWC", "RAN2", "RAN3", "COMM"};
+static_assert(sizeof(OperatorNames) / sizeof(OperatorNames[0]) == language::op::None);
+
 // The entries named by OperatorIndex after the operator codes.
 constexpr const char* VariantNames[] = {"MAX", "MAX2", "MIN", "MIN2", "SUM", "SIZE", "SIZ2", "QR",
                                         "QR1", "LU",   "LU1", "EIG",  "EIG2", "SVD", "SVD1"};
@@ -102,9 +109,10 @@ void InitBuiltinTable() {
     ReportCount("MAX(OpIndex) = ", BuiltinCount);
     control::Bomb(23);
   }
-  // The operators stand from NEG on in the order of their codes.
-  const int neg = PublicBuiltins + 7 + 1;  // 49
-  for (int c = 0; c < language::op::None; ++c) OperatorIndex[c] = static_cast<std::uint16_t>(neg + c);
+  // By name: the table keeps the comparisons in another order than their
+  // operator codes (NEQ stands before LEQ and LES).
+  for (int c = 0; c < language::op::None; ++c)
+    OperatorIndex[c] = static_cast<std::uint16_t>(IndexOf(OperatorNames[c]));
   OperatorIndex[language::op::None] = 0;
   for (int v = 0; v < OperatorIndexCount - 28; ++v)
     OperatorIndex[28 + v] = static_cast<std::uint16_t>(IndexOf(VariantNames[v]));

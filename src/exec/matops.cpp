@@ -9,6 +9,7 @@
 
 #include "control/errors.h"
 #include "control/qverrors.h"
+#include "display/matrixio.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
 #include "values/build.h"
@@ -285,7 +286,7 @@ void Fn3To1(int code, const Matrix& A, const Matrix& B, const Matrix& C, Matrix&
 void Fn0To0(int code) {
   switch (code) {
     case f00PAUSE:
-      // NOT YET WIRED: PauseForKey of the display.
+      display::PauseForKey();
       return;
     default: control::Bomb(BombUnknownCode); return;
   }

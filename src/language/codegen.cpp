@@ -7,6 +7,9 @@
 #include "control/errors.h"
 #include "control/globals.h"
 #include "control/qverrors.h"
+#include "exec/builtin_table.h"
+#include "language/scanner.h"
+#include "language/tables.h"
 
 namespace language {
 
@@ -35,30 +38,8 @@ constexpr int OverflowByteOp = 27;
 constexpr int OverflowStore = 28;
 constexpr int OverflowMove = 29;
 
-// ---- Links to the scanner and the tables ----------------------------------
-// Kept in one place: the raise of a syntax error at the token consumed last,
-// the two bytes of a built-in table entry, a variable's name and the code
-// start of a user function.
-
 // Capacity failures are syntax errors at the token consumed last.
-void CapacityError(int code) { control::SynErrorAt(control::ErrorPlace, code, true); }
-
-bool BuiltinBytes(int index, int* kind, int* code) {
-  (void)index;
-  *kind = 0;
-  *code = 0;
-  return false;
-}
-
-void VariableName(int index, char* name) {
-  (void)index;
-  name[0] = '\0';
-}
-
-void SetFunctionCodeStart(int fnIndex, int codeStart) {
-  (void)fnIndex;
-  (void)codeStart;
-}
+void CapacityError(int code) { SynError(true, code); }
 
 // True when `length` more bytes keep EmitPos + length below CodeLimit;
 // otherwise raises the overflow error `code`.
@@ -110,11 +91,10 @@ void EmitNumber(double x) {
 
 void EmitBuiltin(int index) {
   if (ErrorFlag) return;
-  int kind = 0, code = 0;
-  if (!BuiltinBytes(index, &kind, &code)) { control::Bomb(BombOperandRange); return; }
+  if (index < 0 || index > exec::BuiltinCount) { control::Bomb(BombOperandRange); return; }
   if (!Fits(2, OverflowBuiltin)) return;
-  Put(kind);
-  Put(code);
+  Put(exec::BuiltinTable[index].kind);
+  Put(exec::BuiltinTable[index].code);
 }
 
 void EmitCall(int fn, int nargout, int nargin) {
@@ -209,8 +189,9 @@ void EmitLabel(const char* prefix, int varIndex) {
     append(prefix);
     append(":");
   }
+  if (varIndex < 0 || varIndex > MaxVariables) { control::Bomb(BombOperandRange); return; }
   char name[9] = {};
-  VariableName(varIndex, name);
+  std::memcpy(name, VariableTable[varIndex].name, 8);
   append(name);
   append(" = ");
   EmitText(label);
@@ -227,7 +208,7 @@ void MoveFunctionToTop(int fnIndex) {
   for (int i = length - 1; i >= 0; --i)
     CodeTable[CodeLimit - length + i] = CodeTable[control::UnitStart + i];
   CodeLimit -= length;
-  SetFunctionCodeStart(fnIndex, CodeLimit);
+  if (fnIndex >= 0 && fnIndex <= MaxUserFunctions) FunctionTable[fnIndex].codeStart = CodeLimit;
 }
 
 }  // namespace language

@@ -21,7 +21,7 @@ namespace language {
 // Nesting of blocks and brackets the parser follows: the scanner's mode
 // stack and the statement collector bound what reaches it; this bound
 // keeps the recursion of the parser itself finite whatever the text.
-constexpr int MaxParseDepth = 64;
+constexpr int MaxParseDepth = 100;
 
 // Compiles the statement text `range` into the code table from position 0
 // (EmitPos, UnitStart := 0), ending the unit with END, and records the

@@ -7,14 +7,11 @@
 #include "control/qverrors.h"
 #include "control/errors.h"
 #include "control/qvstring.h"
+#include "display/convert.h"
 #include "env/textbuff.h"
 #include "exec/builtin_table.h"
 #include "language/tables.h"
 
-#if __has_include("display/convert.h")
-#include "display/convert.h"
-#define QV_HAVE_CONVERT 1
-#endif
 
 namespace language {
 
@@ -69,6 +66,10 @@ bool ContinuationAtEnd = false;
 // ErrorPlace describes the pending error (meaningful while ErrorFlag is set).
 bool PlaceRecorded = false;
 
+// StartFunctionFile calls whose PushFile failed (nesting too deep): their
+// EndFunctionFile must not pop a level that belongs to someone else.
+int UnpushedFunctionFiles = 0;
+
 // ---- Characters -------------------------------------------------------------
 
 int Ch(int p) {
@@ -106,7 +107,7 @@ void Make(TokenKind kind, int opCode, int length) {
   if (last < first) last = first;
   std::memset(t.place.text, 0, sizeof t.place.text);
   int n = 0;
-  for (int p = first; p <= last && n < 8; ++p) {
+  for (int p = first; length > 0 && p <= last && n < 8; ++p) {
     int c = Ch(p);
     if (c == EndChar) break;
     t.place.text[n++] = static_cast<char>(c);
@@ -437,15 +438,10 @@ void StartRaw(const control::TextRange& range) {
   Scan();
 }
 
+// Every failure of the number reader is a bad number here.
 bool ConvertNumber(const char* s, double& x) {
-#ifdef QV_HAVE_CONVERT
   display::StringToReal(s, x);
   return display::ConvStatus == 0;
-#else
-  (void)s;
-  x = 0.0;
-  return false;
-#endif
 }
 
 }  // namespace
@@ -464,6 +460,7 @@ void InitScanner() {
   }
   ReportSynErrors = true;
   FileLevelDepth = 0;
+  UnpushedFunctionFiles = 0;
   S = ScannerState{};
 }
 
@@ -649,11 +646,12 @@ bool IsScript(const char* name, int& fileIndex) {
   // of this statement (it is reported when the line is run).
   ScannerState saved = S;
   control::TokenPlace savedPlace = control::ErrorPlace;
+  const bool savedReport = ReportSynErrors;
   ReportSynErrors = false;
   StartRaw(FileTable[fileIndex].text);
   while (S.cur.kind == EndOfLine) Scan();
   bool isFunction = S.cur.kind == KwFunction;
-  ReportSynErrors = true;
+  ReportSynErrors = savedReport;
   if (ErrorFlag) {
     ErrorFlag = false;
     control::ErrorPlace = savedPlace;
@@ -723,14 +721,17 @@ bool NeedsCompile(char* name, int& fileIndex) {
 }
 
 void StartFunctionFile(int fileIndex) {
+  const int depth = FileLevelDepth;
   PushFile(fileIndex);
+  if (FileLevelDepth == depth) ++UnpushedFunctionFiles;
   if (ErrorFlag) return;
   if (fileIndex < 0 || fileIndex >= FileCount) return;
   StartScan(FileTable[fileIndex].text);
 }
 
 void EndFunctionFile(const char* fileName, int functionIndex) {
-  PopFile();
+  if (UnpushedFunctionFiles > 0) --UnpushedFunctionFiles;
+  else PopFile();
   if (ErrorFlag) {
     S.cur.kind = ErrorToken;
     return;

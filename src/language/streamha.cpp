@@ -51,7 +51,7 @@ void Echo(int c) {
 void ReadScriptLine() {
   control::TextRange& s = ScriptStream;
   int p = s.Tx + 1;
-  while (p <= s.TxMax && s.text[p] != '\n') {
+  while (s.text != nullptr && p <= s.TxMax && s.text[p] != '\n') {
     if (env::EchoOn) Echo(static_cast<unsigned char>(env::MapChar(s.text[p])));
     ++p;
   }

@@ -4,7 +4,6 @@
 
 #include "control/qverrors.h"
 #include "env/qvdos.h"
-#include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
 
 namespace numeric {
@@ -13,23 +12,20 @@ using control::ErrorFlag;
 using control::ExecutionError;
 using values::Complex;
 using values::Matrix;
-using values::WorkArray;
 
 namespace {
 
-constexpr int ErrNotSquareOne = 88;   // "" eig(A)" legal only if A is square"
-constexpr int ErrNotSquareTwo = 89;   // "" [V D]=eig(A)" legal only if A is square"
-constexpr int ErrIterates = 86;       // "30 iterates exceeded while computing eigenvalues"
-constexpr int ErrUserBreak = 87;      // "User break while computing eigenvalues"
+constexpr int ErrNotSquareOne = 88;  // "" eig(A)" legal only if A is square"
+constexpr int ErrNotSquareTwo = 89;  // "" [V D]=eig(A)" legal only if A is square"
+constexpr int ErrIterates = 86;      // "30 iterates exceeded while computing eigenvalues"
+constexpr int ErrUserBreak = 87;     // "User break while computing eigenvalues"
+constexpr int ErrOverflow = 21;      // "Overflow in multiplication"
 
-constexpr Complex Zero{0, 0};
-constexpr Complex One{1, 0};
+constexpr WComplex Zero{0, 0};
+constexpr WComplex One{1, 0};
 
-inline bool IsZero(Complex z) { return z.re == 0 && z.im == 0; }
-inline long double Abs(long double x) { return x < 0 ? -x : x; }
-
-void SwapElems(Complex& a, Complex& b) {
-  Complex t = a;
+inline void Swap(WComplex& a, WComplex& b) {
+  WComplex t = a;
   a = b;
   b = t;
 }
@@ -40,100 +36,88 @@ void SwapElems(Complex& a, Complex& b) {
 // The multiplier of row i in step m stays at H[i][m-1]; the exchanged row is
 // remembered in Swap[m] for the back-transformation.
 void ReduceToHessenberg(EigenWork& w) {
-  WorkArray& H = w.H;
+  auto& H = w.H.a;
   const int n = int(w.n);
   for (int m = 2; m <= n - 1; ++m) {
-    Complex x = Zero;
+    WComplex x = Zero;
+    WReal xAbs = 0;
     int p = m;
     for (int j = m; j <= n; ++j) {
-      if (CAbs1(H.a[j][m - 1]) > CAbs1(x)) {
-        x = H.a[j][m - 1];
+      WReal a = WAbs1(H[j][m - 1]);
+      if (a > xAbs) {
+        x = H[j][m - 1];
+        xAbs = a;
         p = j;
       }
     }
     w.Swap[m] = unsigned(p);
     if (p != m) {
-      for (int j = m - 1; j <= n; ++j) SwapElems(H.a[p][j], H.a[m][j]);
-      for (int j = 1; j <= n; ++j) SwapElems(H.a[j][p], H.a[j][m]);
+      for (int j = m - 1; j <= n; ++j) Swap(H[p][j], H[m][j]);
+      for (int j = 1; j <= n; ++j) Swap(H[j][p], H[j][m]);
     }
-    if (IsZero(x)) continue;
+    if (WIsZero(x)) continue;
     for (int i = m + 1; i <= n; ++i) {
-      Complex y = H.a[i][m - 1];
-      if (IsZero(y)) continue;
-      CDiv(y, y, x);
+      WComplex y = H[i][m - 1];
+      if (WIsZero(y)) continue;
+      WDiv(y, y, x);
       if (ErrorFlag) return;
-      H.a[i][m - 1] = y;
-      for (int j = m; j <= n; ++j) CMulSub(H.a[i][j], y, H.a[m][j]);
-      for (int j = 1; j <= n; ++j) CMulAdd(H.a[j][m], y, H.a[j][i]);
+      H[i][m - 1] = y;
+      for (int j = m; j <= n; ++j) WMulSub(H[i][j], y, H[m][j]);
+      for (int j = 1; j <= n; ++j) WMulAdd(H[j][m], y, H[j][i]);
     }
   }
 }
 
 namespace {
 
-// The shift of one LR step on the active block ending at row en.
-Complex ChooseShift(const EigenWork& w, int en) {
-  const WorkArray& H = w.H;
-  Complex s;
+// The shift of one LR step on the active block ending at row en: every 10th
+// and 20th step an exceptional one, otherwise the eigenvalue of the trailing
+// 2-by-2 block nearer to h[en][en].
+WComplex ChooseShift(const EigenWork& w, int en) {
+  const auto& H = w.H.a;
   if (w.Its == unsigned(EigenShiftStep1) || w.Its == unsigned(EigenShiftStep2)) {
-    Complex below = en > 2 ? H.a[en - 1][en - 2] : Zero;
-    s.re = double(Abs(H.a[en][en - 1].re) + Abs(below.re));
-    s.im = double(Abs(H.a[en][en - 1].im) + Abs(below.im));
-    return s;
+    WComplex below = en > 2 ? H[en - 1][en - 2] : Zero;
+    return WComplex{WAbs(H[en][en - 1].re) + WAbs(below.re), WAbs(H[en][en - 1].im) + WAbs(below.im)};
   }
-  s = H.a[en][en];
-  Complex x;
-  CMul(x, H.a[en - 1][en], H.a[en][en - 1]);
-  if (ErrorFlag || IsZero(x)) return s;
-  Complex y;
-  y.re = double(((long double)H.a[en - 1][en - 1].re - s.re) / 2);
-  y.im = double(((long double)H.a[en - 1][en - 1].im - s.im) / 2);
-  Complex q;
-  q.re = double((long double)y.re * y.re - (long double)y.im * y.im + x.re);
-  q.im = double(2 * (long double)y.re * y.im + x.im);
-  Complex zz;
-  CSqrt(zz, q);
-  if ((long double)y.re * zz.re + (long double)y.im * zz.im < 0) {
-    zz.re = -zz.re;
-    zz.im = -zz.im;
-  }
-  Complex d{y.re + zz.re, y.im + zz.im};
-  CDiv(x, x, d);
+  WComplex s = H[en][en];
+  WComplex x;
+  WMul(x, H[en - 1][en], H[en][en - 1]);
+  if (ErrorFlag || WIsZero(x)) return s;
+  WComplex y{(H[en - 1][en - 1].re - s.re) / 2, (H[en - 1][en - 1].im - s.im) / 2};
+  WComplex zz = WCSqrt(WComplex{y.re * y.re - y.im * y.im + x.re, 2 * y.re * y.im + x.im});
+  if (y.re * zz.re + y.im * zz.im < 0) zz = WComplex{-zz.re, -zz.im};
+  WDiv(x, x, WComplex{y.re + zz.re, y.im + zz.im});
   if (ErrorFlag) return s;
-  s.re -= x.re;
-  s.im -= x.im;
-  return s;
+  return WComplex{s.re - x.re, s.im - x.im};
 }
 
 }  // namespace
 
 // Shifted LR iteration on the Hessenberg matrix (with interchanges), then the
 // eigenvectors of the triangular result, carried into Z.
-void LRIterate(EigenWork& w) {
-  WorkArray& H = w.H;
-  WorkArray& Z = w.Z;
+void LRIterate(EigenWork& w, bool vectors) {
+  auto& H = w.H.a;
+  auto& Z = w.Z.a;
   const int n = int(w.n);
-  const long double eps = MachineEpsilon;
+  const WReal eps = MachineEpsilon;
 
   w.ShiftSum = Zero;
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) Z.a[i][j] = i == j ? One : Zero;
+  for (int i = 1; i <= n && vectors; ++i)
+    for (int j = 1; j <= n; ++j) Z[i][j] = i == j ? One : Zero;
   int en = n;
   w.Its = 0;
 
   while (en >= 1) {
     // A negligible subdiagonal element splits the matrix at l.
     int l = en;
-    for (; l >= 2; --l) {
-      if (CAbs1(H.a[l][l - 1]) <= eps * ((long double)CAbs1(H.a[l - 1][l - 1]) + CAbs1(H.a[l][l]))) break;
-    }
+    for (; l >= 2; --l)
+      if (WAbs1(H[l][l - 1]) <= eps * (WAbs1(H[l - 1][l - 1]) + WAbs1(H[l][l]))) break;
     if (l < 2) l = 1;
 
     if (l == en) {  // a root is found
-      Complex& r = w.W[en];
-      r.re = H.a[en][en].re + w.ShiftSum.re;
-      r.im = H.a[en][en].im + w.ShiftSum.im;
-      H.a[en][en] = r;
+      WComplex r{H[en][en].re + w.ShiftSum.re, H[en][en].im + w.ShiftSum.im};
+      w.W[en] = r;
+      H[en][en] = r;
       --en;
       w.Its = 0;
       continue;
@@ -147,11 +131,11 @@ void LRIterate(EigenWork& w) {
       return;
     }
 
-    Complex s = ChooseShift(w, en);
+    WComplex s = ChooseShift(w, en);
     if (ErrorFlag) return;
     for (int i = 1; i <= en; ++i) {
-      H.a[i][i].re -= s.re;
-      H.a[i][i].im -= s.im;
+      H[i][i].re -= s.re;
+      H[i][i].im -= s.im;
     }
     w.ShiftSum.re += s.re;
     w.ShiftSum.im += s.im;
@@ -159,80 +143,83 @@ void LRIterate(EigenWork& w) {
 
     // Two small consecutive subdiagonal elements: the step starts below the
     // second of them, at row m + 1.
-    long double X = CAbs1(H.a[en - 1][en - 1]);
-    long double Y = CAbs1(H.a[en][en - 1]);
-    long double Zs = CAbs1(H.a[en][en]);
+    WReal X = WAbs1(H[en - 1][en - 1]);
+    WReal Y = WAbs1(H[en][en - 1]);
+    WReal Zs = WAbs1(H[en][en]);
     int m = en - 1;
     for (; m >= l + 1; --m) {
-      long double Yi = Y;
-      Y = CAbs1(H.a[m][m - 1]);
-      long double Xi = Zs;
+      WReal Yi = Y;
+      Y = WAbs1(H[m][m - 1]);
+      WReal Xi = Zs;
       Zs = X;
-      X = CAbs1(H.a[m - 1][m - 1]);
+      X = WAbs1(H[m - 1][m - 1]);
       if (Y <= eps * Zs / Yi * (Zs + X + Xi)) break;
     }
     if (m < l + 1) m = l;
 
     // Triangular decomposition H = L*R with interchanges.
     for (int i = m + 1; i <= en; ++i) {
-      Complex x = H.a[i - 1][i - 1];
-      Complex y = H.a[i][i - 1];
-      Complex z;
-      if (CAbs1(x) < CAbs1(y)) {
-        for (int j = i - 1; j <= n; ++j) SwapElems(H.a[i - 1][j], H.a[i][j]);
-        CDiv(z, x, y);
+      WComplex x = H[i - 1][i - 1];
+      WComplex y = H[i][i - 1];
+      WComplex z;
+      if (WAbs1(x) < WAbs1(y)) {
+        for (int j = i - 1; j <= n; ++j) Swap(H[i - 1][j], H[i][j]);
+        WDiv(z, x, y);
         w.W[i].re = 1;
       } else {
-        CDiv(z, y, x);
+        WDiv(z, y, x);
         w.W[i].re = -1;
       }
       if (ErrorFlag) return;
-      H.a[i][i - 1] = z;
-      for (int j = i; j <= n; ++j) CMulSub(H.a[i][j], z, H.a[i - 1][j]);
+      H[i][i - 1] = z;
+      for (int j = i; j <= n; ++j) WMulSub(H[i][j], z, H[i - 1][j]);
     }
 
     // Composition R*L.
     for (int j = m + 1; j <= en; ++j) {
-      Complex x = H.a[j][j - 1];
-      H.a[j][j - 1] = Zero;
+      WComplex x = H[j][j - 1];
+      H[j][j - 1] = Zero;
       if (w.W[j].re > 0) {
-        for (int i = 1; i <= j; ++i) SwapElems(H.a[i][j - 1], H.a[i][j]);
-        for (int i = 1; i <= n; ++i) SwapElems(Z.a[i][j - 1], Z.a[i][j]);
+        for (int i = 1; i <= j; ++i) Swap(H[i][j - 1], H[i][j]);
+        if (vectors)
+          for (int i = 1; i <= n; ++i) Swap(Z[i][j - 1], Z[i][j]);
       }
-      for (int i = 1; i <= j; ++i) CMulAdd(H.a[i][j - 1], x, H.a[i][j]);
-      for (int i = 1; i <= n; ++i) CMulAdd(Z.a[i][j - 1], x, Z.a[i][j]);
+      for (int i = 1; i <= j; ++i) WMulAdd(H[i][j - 1], x, H[i][j]);
+      if (vectors)
+        for (int i = 1; i <= n; ++i) WMulAdd(Z[i][j - 1], x, Z[i][j]);
     }
   }
 
   // The norm of the triangular matrix stands in for an exactly zero
   // difference of two eigenvalues in the back-substitution.
-  long double norm = 0;
+  WReal norm = 0;
   for (int i = 1; i <= n; ++i) {
-    norm += CAbs1(w.W[i]);
-    for (int j = i + 1; j <= n; ++j) norm += CAbs1(H.a[i][j]);
+    norm += WAbs1(w.W[i]);
+    for (int j = i + 1; j <= n; ++j) norm += WAbs1(H[i][j]);
   }
   if (n == 1) return;
 
   // Eigenvectors of the triangular matrix, each with its last component 1,
   // overwrite its upper triangle column by column.
   for (int e = n; e >= 2; --e) {
-    Complex x = w.W[e];
+    const WComplex x = w.W[e];
     for (int i = e - 1; i >= 1; --i) {
-      Complex acc = H.a[i][e];
-      for (int j = i + 1; j <= e - 1; ++j) CMulAdd(acc, H.a[i][j], H.a[j][e]);
-      Complex y{x.re - w.W[i].re, x.im - w.W[i].im};
-      if (IsZero(y)) y = Complex{double(eps * norm), 0};
-      CDiv(H.a[i][e], acc, y);
+      WComplex acc = H[i][e];
+      for (int j = i + 1; j <= e - 1; ++j) WMulAdd(acc, H[i][j], H[j][e]);
+      WComplex y{x.re - w.W[i].re, x.im - w.W[i].im};
+      if (WIsZero(y)) y = WComplex{eps * norm, 0};
+      WDiv(H[i][e], acc, y);
       if (ErrorFlag) return;
     }
   }
 
   // Vectors of the Hessenberg matrix: Z := Z * (unit upper triangle).
+  if (!vectors) return;
   for (int j = n; j >= 1; --j) {
     for (int i = 1; i <= n; ++i) {
-      Complex acc = Z.a[i][j];
-      for (int k = 1; k <= j - 1; ++k) CMulAdd(acc, Z.a[i][k], H.a[k][j]);
-      Z.a[i][j] = acc;
+      WComplex acc = Z[i][j];
+      for (int k = 1; k <= j - 1; ++k) WMulAdd(acc, Z[i][k], H[k][j]);
+      Z[i][j] = acc;
     }
   }
 }
@@ -240,18 +227,18 @@ void LRIterate(EigenWork& w) {
 // Undoes the reduction on the eigenvectors: the multipliers kept below the
 // subdiagonal and the row exchanges, last step first.
 void BackTransform(EigenWork& w) {
-  const WorkArray& H = w.H;
-  WorkArray& Z = w.Z;
+  const auto& H = w.H.a;
+  auto& Z = w.Z.a;
   const int n = int(w.n);
   for (int m = n - 1; m >= 2; --m) {
     for (int i = m + 1; i <= n; ++i) {
-      Complex x = H.a[i][m - 1];
-      if (IsZero(x)) continue;
-      for (int j = 1; j <= n; ++j) CMulAdd(Z.a[i][j], x, Z.a[m][j]);
+      const WComplex x = H[i][m - 1];
+      if (WIsZero(x)) continue;
+      for (int j = 1; j <= n; ++j) WMulAdd(Z[i][j], x, Z[m][j]);
     }
-    int p = int(w.Swap[m]);
+    const int p = int(w.Swap[m]);
     if (p != m)
-      for (int j = 1; j <= n; ++j) SwapElems(Z.a[p][j], Z.a[m][j]);
+      for (int j = 1; j <= n; ++j) Swap(Z[p][j], Z[m][j]);
   }
 }
 
@@ -261,29 +248,31 @@ namespace {
 // column, and for a real matrix an exactly real column where the imaginary
 // parts are only rounding.
 void CleanUpVectors(EigenWork& w, bool realMatrix) {
-  WorkArray& Z = w.Z;
+  auto& Z = w.Z.a;
   const int n = int(w.n);
-  const long double roundingLevel = n * 0x1p-52L;
+  const WReal roundingLevel = n * 0x1p-52L;
   for (int j = 1; j <= n; ++j) {
     int big = 1;
-    long double bigAbs = CAbs(Z.a[1][j]);
+    WReal bigAbs = WHypot(Z[1][j].re, Z[1][j].im);
     for (int i = 2; i <= n; ++i) {
-      long double a = CAbs(Z.a[i][j]);
+      WReal a = WHypot(Z[i][j].re, Z[i][j].im);
       if (a > bigAbs) {
         bigAbs = a;
         big = i;
       }
     }
     if (bigAbs < control::Tiny) continue;
-    Complex u{double(Z.a[big][j].re / bigAbs), double(-Z.a[big][j].im / bigAbs)};
-    for (int i = 1; i <= n; ++i) CMul(Z.a[i][j], Z.a[i][j], u);
-    if (ErrorFlag) return;
-    Z.a[big][j].im = 0;
+    const WComplex u{Z[big][j].re / bigAbs, -Z[big][j].im / bigAbs};
+    for (int i = 1; i <= n; ++i) {
+      const WComplex z = Z[i][j];
+      Z[i][j] = WComplex{z.re * u.re - z.im * u.im, z.re * u.im + z.im * u.re};
+    }
+    Z[big][j] = WComplex{bigAbs, 0};
     if (!realMatrix) continue;
     bool onlyRounding = true;
-    for (int i = 1; i <= n && onlyRounding; ++i) onlyRounding = Abs(Z.a[i][j].im) <= roundingLevel * bigAbs;
+    for (int i = 1; i <= n && onlyRounding; ++i) onlyRounding = WAbs(Z[i][j].im) <= roundingLevel * bigAbs;
     if (onlyRounding)
-      for (int i = 1; i <= n; ++i) Z.a[i][j].im = 0;
+      for (int i = 1; i <= n; ++i) Z[i][j].im = 0;
   }
 }
 
@@ -299,30 +288,51 @@ void EigenCompute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A) {
   X1 = values::EmptyMatrix;
   X2 = values::EmptyMatrix;
   EigenWork w;
-  unsigned m = 0;
-  values::ToWorkArray(A, w.H, m, w.n);
-  if (ErrorFlag) return;
+  {
+    values::WorkArray in;
+    unsigned m = 0;
+    values::ToWorkArray(A, in, m, w.n);
+    if (ErrorFlag) return;
+    for (unsigned i = 1; i <= w.n; ++i)
+      for (unsigned j = 1; j <= w.n; ++j) w.H.a[i][j] = ToWork(in.a[i][j]);
+  }
   ReduceToHessenberg(w);
-  if (!ErrorFlag) LRIterate(w);
+  if (!ErrorFlag) LRIterate(w, wantVectors);
   if (!ErrorFlag && wantVectors) {
     BackTransform(w);
     CleanUpVectors(w, AllReal(A));
   }
   if (ErrorFlag) return;
 
-  const unsigned n = w.n;
-  if (!wantVectors) {
-    values::NewMatrix(X1, n, 1);
-    if (ErrorFlag) return;
-    for (unsigned i = 1; i <= n; ++i) values::Elem(X1, int(i), 1) = w.W[i];
+  // The accumulations are unguarded; a result beyond Huge (possible only for
+  // defective matrices of extreme scale) is reported, not stored.
+  const int n = int(w.n);
+  bool overflow = false;
+  for (int i = 1; i <= n; ++i) {
+    overflow = overflow || WAbs1(w.W[i]) > control::Huge;
+    for (int j = 1; wantVectors && j <= n; ++j) overflow = overflow || WAbs1(w.Z.a[i][j]) > control::Huge;
+  }
+  if (overflow) {
+    ExecutionError(ErrOverflow);
     return;
   }
-  values::NewMatrix(X1, n, n);
-  if (ErrorFlag) return;
-  for (unsigned i = 1; i <= n; ++i)
-    for (unsigned j = 1; j <= n; ++j) values::Elem(X1, int(i), int(j)) = i == j ? w.W[i] : Zero;
-  values::FromWorkArray(X2, n, n, w.Z);
-  if (ErrorFlag) values::DisposeMatrix(X1);
+  if (!wantVectors) {
+    values::NewMatrix(X1, unsigned(n), 1);
+    if (ErrorFlag) return;
+    for (int i = 1; i <= n; ++i) values::Elem(X1, i, 1) = ToStored(w.W[i]);
+    return;
+  }
+  values::NewMatrix(X1, unsigned(n), unsigned(n));
+  values::NewMatrix(X2, unsigned(n), unsigned(n));
+  if (ErrorFlag) {
+    values::DisposeMatrix(X1);
+    return;
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      values::Elem(X1, i, j) = i == j ? ToStored(w.W[i]) : Complex{0, 0};
+      values::Elem(X2, i, j) = ToStored(w.Z.a[i][j]);
+    }
 }
 
 void Eigenvalues(Matrix& E, const Matrix& A) {

@@ -8,8 +8,9 @@
 // Convergence is tested against MachineEpsilon (2^-63). The iteration polls
 // env::UserBreakRequested once per LR step.
 //
-// All working storage lives in one EigenWork record that belongs to one call;
-// nothing is allocated before the outputs are made. Eigenvalues appear in the
+// All working storage lives in one EigenWork record that belongs to one call,
+// in the working format of numeric/workarith.h; nothing is allocated before
+// the outputs are made. Eigenvalues appear in the
 // order in which they were found (their position on the diagonal of the final
 // triangular matrix), not sorted.
 //
@@ -23,6 +24,7 @@
 // by a unit factor leaves A*V = V*D unchanged, and the flush changes it only
 // at the level of rounding; the eigenvalues are never touched.
 #pragma once
+#include "numeric/workarith.h"
 #include "values/matrices.h"
 
 namespace numeric {
@@ -32,17 +34,17 @@ constexpr int EigenMaxSteps = 30;                 // LR steps per eigenvalue
 constexpr int EigenShiftStep1 = 10;               // exceptional shifts at these
 constexpr int EigenShiftStep2 = 20;               //   step counts
 
-// The state of one eigenvalue computation.
+// The state of one eigenvalue computation, in the working format.
 struct EigenWork {
-  values::WorkArray H;   // the matrix; Hessenberg after the reduction, with the
-                         // reduction multipliers kept below the subdiagonal
-  values::WorkArray Z;   // transformations of the iteration; then eigenvectors
-  values::Complex W[EigenMaxOrder + 1];  // eigenvalues [1..n]; during an LR step
-                                         // re also flags the interchanges
-  unsigned Swap[EigenMaxOrder + 1];      // [2..n-1]: row exchanged with row m
-  values::Complex ShiftSum;              // t, the sum of the shifts applied
-  unsigned Its;                          // LR steps on the current eigenvalue
-  unsigned n;                            // the order
+  WWork H;  // the matrix; Hessenberg after the reduction, with the reduction
+            // multipliers kept below the subdiagonal
+  WWork Z;  // transformations of the iteration; then the eigenvectors
+  WComplex W[EigenMaxOrder + 1];  // eigenvalues [1..n]; during an LR step re
+                                  // also flags the interchanges
+  unsigned Swap[EigenMaxOrder + 1];  // [2..n-1]: row exchanged with row m
+  WComplex ShiftSum;                 // t, the sum of the shifts applied
+  unsigned Its;                      // LR steps on the current eigenvalue
+  unsigned n;                        // the order
 };
 
 // E := the n-by-1 column of the eigenvalues of A.
@@ -66,9 +68,12 @@ void EigenCompute(bool wantVectors, values::Matrix& X1, values::Matrix& X2, cons
 
 // The stages, on w (w.n and w.H set by the caller).
 void ReduceToHessenberg(EigenWork& w);
-// Eigenvalues into w.W and the eigenvectors of the Hessenberg matrix into
-// w.Z; reports 86, 87, 21, 22, 23.
-void LRIterate(EigenWork& w);
+// Eigenvalues into w.W and, with vectors, the eigenvectors of the Hessenberg
+// matrix into w.Z; reports 86, 87, 21, 22, 23. The back-substitution on the
+// triangular matrix runs in either case, so that its errors (the zero
+// matrix's "Division by zero") do not depend on the number of outputs; the
+// accumulation of Z has no error of its own and is left out without vectors.
+void LRIterate(EigenWork& w, bool vectors);
 // w.Z := the eigenvectors of the original matrix.
 void BackTransform(EigenWork& w);
 

@@ -147,11 +147,15 @@ void CConjMulAdd(Complex& acc, Complex a, Complex b) {
 void CSqrt(Complex& r, Complex z) {
   Real m = CAbs(z);
   Real s = RealSqrt(double((Abs(z.re) + m) / 2));
+  if (s == 0) {  // only for parts far below Tiny, where the root is zero too
+    r = ComplexZero;
+    return;
+  }
   Real t = z.im != 0 ? Real(z.im) / (2 * s) : Real(z.im);
   if (z.re >= 0)
     r = Complex{double(s), double(t)};
   else if (t >= 0)
-    r = Complex{double(t), double(s)};
+    r = Complex{t == 0 ? 0.0 : double(t), double(s)};  // +0 also for a zero part of sign -
   else
     r = Complex{double(-t), double(-s)};
 }

@@ -1,11 +1,12 @@
 // MATHLIBR: the real scalar library (see mathlibr.h).
 #include "numeric/mathlibr.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "control/globals.h"
+#include "env/qvdos.h"
 
 namespace numeric {
 
@@ -57,11 +58,8 @@ Real TruncWorking(Real x) {
 
 // Seconds (0..59) and hundredths (0..99) of the time of day.
 void TimeOfDay(unsigned& seconds, unsigned& hundredths) {
-  using namespace std::chrono;
-  auto since = system_clock::now().time_since_epoch();
-  auto ms = duration_cast<milliseconds>(since).count();
-  seconds = unsigned((ms / 1000) % 60);
-  hundredths = unsigned((ms % 1000) / 10);
+  hundredths = env::Milliseconds() / 10;
+  seconds = unsigned(std::time(nullptr) % 60);
 }
 
 Real ArcTanKernel(Real t) {

@@ -8,27 +8,30 @@
 // the implicitly shifted QR iteration of Golub and Reinsch, at most 30 sweeps
 // per singular value, polling env::UserBreakRequested before every sweep.
 //
-// All working storage lives in one SvdWork record that belongs to one call.
+// All working storage lives in one SvdWork record that belongs to one call,
+// in the working format of numeric/workarith.h; results are rounded to
+// stored reals only when the outputs are made.
 // Every output is set to EmptyMatrix first and stays empty after an error;
 // the temporaries of QROnly and SingularValues are released. Inputs are only
 // read.
 #pragma once
+#include "numeric/workarith.h"
 #include "values/matrices.h"
 
 namespace numeric {
 
 constexpr int SvdMaxSweeps = 30;  // sweeps per singular value
 
+// The state of one decomposition, in the working format.
 struct SvdWork {
-  values::WorkArray QRWork;     // the matrix being reduced: R, or the bidiagonal
-  values::WorkArray QRUnitary;  // left unitary factor, m-by-m
-  values::WorkArray SVDRight;   // right unitary factor, n-by-n
-  // Diagonal w and superdiagonal e of the bidiagonal form, kept in the
-  // working precision (long double): w ends as the singular values, e as
-  // remainders below SVDTol.
-  long double SVDDiag[values::WorkOrder + 1];
-  long double SVDSuper[values::WorkOrder + 1];
-  long double SVDTol;  // anorm * Tiny, anorm = max |w_i| + |e_i|
+  WWork QRWork;     // the matrix being reduced: R, or the bidiagonal form
+  WWork QRUnitary;  // left unitary factor, m-by-m
+  WWork SVDRight;   // right unitary factor, n-by-n
+  // Diagonal w and superdiagonal e of the bidiagonal form: w ends as the
+  // singular values, e as remainders below SVDTol.
+  WReal SVDDiag[values::WorkOrder + 1];
+  WReal SVDSuper[values::WorkOrder + 1];
+  WReal SVDTol;  // anorm * Tiny, anorm = max |w_i| + |e_i|
   bool SVDWantVectors;  // accumulate QRUnitary and SVDRight
   unsigned m, n;        // rows and columns of QRWork
 };

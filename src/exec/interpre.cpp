@@ -8,6 +8,7 @@
 #include "control/errors.h"
 #include "control/globals.h"
 #include "control/qverrors.h"
+#include "display/matrixio.h"
 #include "env/qvdos.h"
 #include "exec/matops.h"
 #include "language/codegen.h"
@@ -21,16 +22,6 @@ using values::EmptyMatrix;
 using values::Matrix;
 
 namespace {
-
-// ---- Display seam ----------------------------------------------------------
-//
-// NOT YET WIRED: the display operations of MATRIXIO (ShowMatrix, SetFormat,
-// ShowText, InputNumber). Until that module is linked in, SHOWVAR, SETFORMAT
-// and SHOWTEXT show nothing and INPUTNUM reads nothing (it pushes []).
-void ShowValue(const Matrix&) {}
-void SetDisplayFormat(const Matrix&) {}
-void ShowTextLine(const char*) {}
-void ReadNumber(const char*, Matrix& M) { M = EmptyMatrix; }
 
 // ---- Interpreter state -----------------------------------------------------
 
@@ -605,10 +596,10 @@ void Interpret() {
         break;
       }
       case Opcode::SHOWVAR:
-        ShowValue(Slot(b1));
+        display::ShowMatrix(Slot(b1));
         break;
       case Opcode::SETFORMAT:
-        SetDisplayFormat(At(0));
+        display::SetFormat(At(0));
         Pop(1);
         break;
       case Opcode::PUSHNUM: {
@@ -630,12 +621,12 @@ void Interpret() {
       }
       case Opcode::INPUTNUM: {
         Matrix R;
-        ReadNumber(text, R);
+        display::InputNumber(text, R);
         Push(R);
         break;
       }
       case Opcode::SHOWTEXT:
-        ShowTextLine(text);
+        display::ShowText(text);
         break;
       case Opcode::END:
         stop = true;

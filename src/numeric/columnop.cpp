@@ -1,0 +1,74 @@
+// COLUMNOP: the column reductions (see columnop.h).
+#include "numeric/columnop.h"
+
+#include "control/globals.h"
+#include "control/qverrors.h"
+#include "numeric/mathlibc.h"
+
+namespace numeric {
+
+using control::ErrorFlag;
+using control::Huge;
+using values::Complex;
+using values::Matrix;
+using Real = long double;
+
+void ColumnReduce(ColumnOp op, bool withIndex, Matrix& R, Matrix& I, Matrix M) {
+  R = values::EmptyMatrix;
+  I = values::EmptyMatrix;
+  unsigned rows = M.rows, cols = M.cols;
+  if (rows == 1) {  // a row vector reduces to a single value
+    rows = cols;
+    cols = 1;
+  }
+  values::NewMatrix(R, 1, cols);
+  if (withIndex) values::NewMatrix(I, 1, cols);
+  if (ErrorFlag) {
+    values::DisposeMatrix(R);
+    return;
+  }
+  for (unsigned j = 0; j < cols; j++) {
+    double best = op == ColMax ? -Huge : Huge;
+    unsigned index = 1;
+    Real sumRe = 0, sumIm = 0;
+    bool flag = op == ColAll;
+    for (unsigned i = 0; i < rows; i++) {
+      const Complex z = M.elems[i * cols + j];
+      switch (op) {
+        case ColMax:
+          if (z.re > best) best = z.re, index = i + 1;
+          break;
+        case ColMin:
+          if (z.re < best) best = z.re, index = i + 1;
+          break;
+        case ColSum:  // each partial sum rounded to a stored real
+          sumRe = double(sumRe + z.re);
+          sumIm = double(sumIm + z.im);
+          break;
+        case ColAny:
+          flag = flag || CAbs(z) != 0;
+          break;
+        case ColAll:
+          flag = flag && CAbs(z) != 0;
+          break;
+      }
+    }
+    Complex& r = R.elems[j];
+    switch (op) {
+      case ColMax:
+      case ColMin:
+        r = Complex{best, 0};
+        break;
+      case ColSum:
+        r = Complex{double(sumRe), double(sumIm)};
+        break;
+      case ColAny:
+      case ColAll:
+        r = Complex{flag ? 1.0 : 0.0, 0};
+        break;
+    }
+    if (withIndex) I.elems[j] = Complex{double(index), 0};
+  }
+}
+
+}  // namespace numeric

@@ -1,0 +1,315 @@
+// LUDECOMP: LU decomposition, inverse and determinant (see ludecomp.h).
+#include "numeric/ludecomp.h"
+
+#include <cfloat>
+
+#include "control/globals.h"
+#include "control/qverrors.h"
+#include "numeric/mathlibc.h"
+#include "numeric/mathlibr.h"
+
+namespace numeric {
+
+using control::ErrorFlag;
+using control::ExecutionError;
+using control::Huge;
+using control::Tiny;
+using values::Complex;
+using values::EmptyMatrix;
+using values::Matrix;
+using values::WorkArray;
+using values::WorkOrder;
+using Real = long double;
+
+namespace {
+
+// The state of one factorisation. It lives for one call only.
+struct Factorisation {
+  LUMode mode;
+  unsigned n = 0;
+  WorkArray a;                           // the input, then L and U in place
+  double RowScale[WorkOrder + 1];        // stays with the row position
+  unsigned PivotRow[WorkOrder + 1];      // row exchanged with row j at step j
+  Complex DetValue;
+};
+
+Real Abs(Real x) { return x < 0 ? -x : x; }
+
+// One step of a running sum of complex products kept in a stored Complex,
+// as the accumulations of the design do: the product is formed and added in
+// the working format and the sum rounded to doubles. A sum beyond the
+// double range cannot be stored: `over` is set (the caller reports the
+// overflow) and the part is held at the limit.
+double Stored(Real x, bool& over) {
+  if (Abs(x) <= DBL_MAX) return double(x);
+  over = true;
+  return x < 0 ? -DBL_MAX : DBL_MAX;
+}
+void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
+  Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
+  Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
+  acc.re = Stored(re, over);
+  acc.im = Stored(im, over);
+}
+void SubtractProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
+  Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
+  Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
+  acc.re = Stored(re, over);
+  acc.im = Stored(im, over);
+}
+
+// CDiv by one divisor for many dividends: Smith's quotient and denominator
+// are formed once, each quotient exactly as CDiv forms it.
+struct Divisor {
+  bool imagLarger;
+  Real q, den;
+  explicit Divisor(Complex b) {
+    imagLarger = Abs(b.re) <= Abs(b.im);
+    if (imagLarger) {
+      q = Real(b.re) / b.im;
+      den = b.re * q + b.im;
+    } else {
+      q = Real(b.im) / b.re;
+      den = b.im * q + b.re;
+    }
+  }
+  // r := a / b with the range rules of CDiv; FALSE after an overflow
+  // (ExecutionError 23 reported). REQUIRES: CAbs1(b) >= Tiny.
+  bool Divide(Complex& r, const Complex& a) const {
+    Real re, im;
+    if (imagLarger) {
+      re = (a.re * q + a.im) / den;
+      im = (a.im * q - a.re) / den;
+    } else {
+      re = (a.im * q + a.re) / den;
+      im = (a.im - a.re * q) / den;
+    }
+    Real m = Abs(re) + Abs(im);
+    if (m > Huge) {
+      r = ComplexOne;
+      ExecutionError(23);
+      return false;
+    }
+    r = m < Tiny ? ComplexZero : Complex{double(re), double(im)};
+    return true;
+  }
+};
+
+void SwapRows(WorkArray& w, unsigned r1, unsigned r2, unsigned n) {
+  for (unsigned k = 1; k <= n; k++) {
+    Complex t = w.a[r1][k];
+    w.a[r1][k] = w.a[r2][k];
+    w.a[r2][k] = t;
+  }
+}
+
+// Marks the matrix singular: DET gives 0 without error, INV and LU report
+// "Vanishing determinant" under the code of the test that found it.
+void Singular(Factorisation& f, int code) {
+  if (f.mode == LUModeDeterminant)
+    f.DetValue = ComplexZero;
+  else
+    ExecutionError(code);
+}
+
+// Crout's method with the pivots in L and implicitly scaled partial
+// pivoting; leaves P*A = L*U in f.a (U's unit diagonal implied). Returns
+// FALSE when the factorisation ended early (singular, or an error).
+//
+// The sums of one column of L, and of one row of U, are independent of each
+// other; they are formed side by side (each still over k ascending, so each
+// element is computed exactly as alone).
+bool FactorLU(Factorisation& f) {
+  const unsigned n = f.n;
+  auto& a = f.a.a;
+  for (unsigned i = 1; i <= n; i++) {
+    Real s = 0;
+    for (unsigned j = 1; j <= n; j++) s = s + CAbs(a[i][j]);
+    if (s <= Tiny) {
+      Singular(f, 81);
+      return false;
+    }
+    f.RowScale[i] = double(1 / Real(RealSqrt(s > DBL_MAX ? DBL_MAX : double(s))));
+  }
+  f.DetValue = ComplexOne;
+  bool over = false;
+  for (unsigned j = 1; j <= n; j++) {
+    // Column j of L: sigma_i := a_ij - sum over k < j of a_ik * a_kj.
+    for (unsigned k = 1; k < j; k++) {
+      const Complex akj = a[k][j];
+      for (unsigned i = j; i <= n; i++) SubtractProduct(a[i][j], a[i][k], akj, over);
+    }
+    if (over) {
+      ExecutionError(21);
+      return false;
+    }
+    double big = 0;
+    unsigned pivot = j;
+    for (unsigned i = j; i <= n; i++) {
+      const Real scale = f.RowScale[i];
+      double dum = CAbs(Complex{double(scale * a[i][j].re), double(scale * a[i][j].im)});
+      if (dum > big) {  // only a strictly larger value moves the pivot
+        big = dum;
+        pivot = i;
+      }
+    }
+    if (pivot != j) {
+      f.DetValue = Complex{-f.DetValue.re, -f.DetValue.im};
+      SwapRows(f.a, j, pivot, n);
+    }
+    f.PivotRow[j] = pivot;
+    CMul(f.DetValue, f.DetValue, a[j][j]);
+    if (ErrorFlag) return false;
+    if (big < Tiny) {
+      Singular(f, 82);
+      return false;
+    }
+    // Row j of U: (a_jk - sum over d < j of a_jd * a_dk) / a_jj.
+    for (unsigned d = 1; d < j; d++) {
+      const Complex ajd = a[j][d];
+      for (unsigned k = j + 1; k <= n; k++) SubtractProduct(a[j][k], ajd, a[d][k], over);
+    }
+    if (over) {
+      ExecutionError(21);
+      return false;
+    }
+    if (j == n) break;
+    if (CAbs1(a[j][j]) < Tiny) {  // CDiv's own test, which a scaled pivot can pass
+      ExecutionError(22);
+      return false;
+    }
+    const Divisor p(a[j][j]);
+    for (unsigned k = j + 1; k <= n; k++)
+      if (!p.Divide(a[j][k], a[j][k])) return false;
+  }
+  return true;
+}
+
+// X1 := L with its rows back in input order, X2 := U.
+void FactorOutput(Factorisation& f, Matrix& X1, Matrix& X2) {
+  const unsigned n = f.n;
+  auto& a = f.a.a;
+  values::NewMatrix(X2, n, n);
+  if (ErrorFlag) return;
+  for (unsigned i = 1; i <= n; i++)
+    for (unsigned j = 1; j <= n; j++) {
+      Complex& u = values::Elem(X2, i, j);
+      if (j < i) {
+        u = ComplexZero;
+      } else if (j == i) {
+        u = ComplexOne;
+      } else {
+        u = a[i][j];
+        a[i][j] = ComplexZero;
+      }
+    }
+  for (unsigned j = n; j >= 1; j--)
+    if (f.PivotRow[j] != j) SwapRows(f.a, j, f.PivotRow[j], n);
+  values::FromWorkArray(X1, n, n, f.a);
+  if (ErrorFlag) values::DisposeMatrix(X2);
+}
+
+// X1 := A^-1 by forward and back substitution on the columns of P. The
+// columns are independent and are carried along side by side, row by row;
+// each element still sums over k in ascending order.
+void InverseOutput(Factorisation& f, Matrix& X1) {
+  const unsigned n = f.n;
+  const auto& a = f.a.a;
+  WorkArray B;
+  auto& b = B.a;
+  for (unsigned i = 1; i <= n; i++)
+    for (unsigned j = 1; j <= n; j++) b[i][j] = i == j ? ComplexOne : ComplexZero;
+  for (unsigned j = 1; j <= n; j++)
+    if (f.PivotRow[j] != j) SwapRows(B, j, f.PivotRow[j], n);
+  bool over = false;
+  // Forward with L. The rows hold the negated solution of L*y = P*e_c,
+  // which turns the subtraction of the known terms into an addition.
+  for (unsigned i = 1; i <= n; i++) {
+    for (unsigned k = 1; k < i; k++) {
+      const Complex aik = a[i][k];
+      for (unsigned c = 1; c <= n; c++) AddProduct(b[i][c], aik, b[k][c], over);
+    }
+    if (over) {
+      ExecutionError(21);
+      return;
+    }
+    if (CAbs1(a[i][i]) < Tiny) {
+      ExecutionError(22);
+      return;
+    }
+    const Divisor pivot(a[i][i]);
+    for (unsigned c = 1; c <= n; c++) {
+      if (!pivot.Divide(b[i][c], b[i][c])) return;
+      b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
+    }
+  }
+  // Back with U, whose diagonal is 1.
+  for (unsigned i = n; i >= 1; i--) {
+    for (unsigned k = i + 1; k <= n; k++) {
+      const Complex aik = a[i][k];
+      for (unsigned c = 1; c <= n; c++) AddProduct(b[i][c], aik, b[k][c], over);
+    }
+    for (unsigned c = 1; c <= n; c++) b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
+  }
+  if (over) {
+    ExecutionError(21);
+    return;
+  }
+  values::FromWorkArray(X1, n, n, B);
+}
+
+}  // namespace
+
+void LUOperation(LUMode mode, Matrix& X1, Matrix& X2, Complex& det, Matrix A) {
+  X1 = EmptyMatrix;
+  X2 = EmptyMatrix;
+  if (A.rows != A.cols) {
+    ExecutionError(83);
+    return;
+  }
+  Factorisation f;
+  f.mode = mode;
+  unsigned m;
+  values::ToWorkArray(A, f.a, m, f.n);
+  if (ErrorFlag) return;
+  bool complete = FactorLU(f);
+  if (ErrorFlag) return;
+  switch (mode) {
+    case LUModeDeterminant:
+      det = f.DetValue;
+      break;
+    case LUModeFactors:
+      if (complete) FactorOutput(f, X1, X2);
+      break;
+    case LUModeInverse:
+      if (complete) InverseOutput(f, X1);
+      break;
+  }
+}
+
+void Determinant(Matrix& D, Matrix A) {
+  values::NewMatrix(D, 1, 1);
+  if (ErrorFlag) return;
+  Matrix X1, X2;
+  LUOperation(LUModeDeterminant, X1, X2, D.elems[0], A);
+  if (ErrorFlag) values::DisposeMatrix(D);
+}
+
+void Inverse(Matrix& X, Matrix A) {
+  Matrix X2;
+  Complex det;
+  LUOperation(LUModeInverse, X, X2, det, A);
+}
+
+void LUDecompose(Matrix& L, Matrix& U, Matrix A) {
+  Complex det;
+  LUOperation(LUModeFactors, L, U, det, A);
+}
+
+void LUUpper(Matrix& U, Matrix A) {
+  Matrix L;
+  LUDecompose(L, U, A);
+  values::DisposeMatrix(L);
+}
+
+}  // namespace numeric

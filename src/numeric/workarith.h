@@ -1,0 +1,192 @@
+// Working-precision arithmetic of the dense eigenvalue, QR and singular-value
+// routines (EIGENVAL, SVDECOMP).
+//
+// Those routines keep their whole working copy of the matrix in the working
+// format (long double, 64-bit mantissa) and round to stored reals only when
+// they make their outputs, so that the rounding toward zero of thousands of
+// intermediate stores does not pile up in the results. This header gives
+// them inline complex arithmetic in that format, with the same guards and
+// error reports as the stored-real routines of MATHLIBC: a guarded result
+// whose CAbs1 is below Tiny becomes exact zero; a product above Huge reports
+// ExecutionError 21, a division by a quantity below Tiny 22 and a quotient
+// above Huge 23. The unguarded accumulations rely, as in MATHLIBC, on
+// operands inside the band, where the wider exponent range of the working
+// format leaves no room for overflow. WSqrt is the square root in the working
+// format (RealSqrt delivers a stored real), with WRsqrt its reciprocal.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "control/globals.h"
+#include "control/qverrors.h"
+#include "values/matrices.h"
+
+namespace numeric {
+
+using WReal = long double;
+
+struct WComplex {
+  WReal re, im;
+};
+
+inline WReal WAbs(WReal x) { return x < 0 ? -x : x; }
+inline WReal WAbs1(const WComplex& z) { return WAbs(z.re) + WAbs(z.im); }
+inline bool WIsZero(const WComplex& z) { return z.re == 0 && z.im == 0; }
+
+inline WComplex ToWork(const values::Complex& z) { return WComplex{z.re, z.im}; }
+// The stored value of z; a part below Tiny in modulus becomes 0.
+inline values::Complex ToStored(const WComplex& z) {
+  return values::Complex{WAbs(z.re) < control::Tiny ? 0.0 : double(z.re),
+                         WAbs(z.im) < control::Tiny ? 0.0 : double(z.im)};
+}
+
+// acc := acc + a*b, acc - a*b, acc + conj(a)*b; no range test.
+inline void WMulAdd(WComplex& acc, const WComplex& a, const WComplex& b) {
+  acc.re += a.re * b.re - a.im * b.im;
+  acc.im += a.re * b.im + a.im * b.re;
+}
+inline void WMulSub(WComplex& acc, const WComplex& a, const WComplex& b) {
+  acc.re -= a.re * b.re - a.im * b.im;
+  acc.im -= a.re * b.im + a.im * b.re;
+}
+
+// The band test of the guarded routines: TRUE on overflow (z := 1).
+inline bool WRangeCheck(WComplex& z) {
+  WReal a = WAbs1(z);
+  if (a < control::Tiny) {
+    z = WComplex{0, 0};
+  } else if (a > control::Huge) {
+    z = WComplex{1, 0};
+    return true;
+  }
+  return false;
+}
+
+// r := a*b; ExecutionError 21, "Overflow in multiplication".
+inline void WMul(WComplex& r, const WComplex& a, const WComplex& b) {
+  WComplex p{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+  if (WRangeCheck(p)) control::ExecutionError(21);
+  r = p;
+}
+
+// r := a/b by Smith's method; ExecutionError 22, "Division by zero", when
+// CAbs1(b) < Tiny (r not written); 23, "Overflow in division".
+inline void WDiv(WComplex& r, const WComplex& a, const WComplex& b) {
+  if (WAbs1(b) < control::Tiny) {
+    control::ExecutionError(22);
+    return;
+  }
+  WComplex q;
+  if (WAbs(b.re) <= WAbs(b.im)) {
+    WReal t = b.re / b.im, den = b.re * t + b.im;
+    q = WComplex{(a.re * t + a.im) / den, (a.im * t - a.re) / den};
+  } else {
+    WReal t = b.im / b.re, den = b.im * t + b.re;
+    q = WComplex{(a.im * t + a.re) / den, (a.im - a.re * t) / den};
+  }
+  if (WRangeCheck(q)) control::ExecutionError(23);
+  r = q;
+}
+
+// 1/sqrt(x) for x > 0 in the working format. Inside the range of stored
+// reals the start comes from the bit pattern of the stored real (good to
+// 3.5E-2), two Newton steps in stored reals and two in the working format
+// take it below the working epsilon. Outside it the exponent is halved from
+// the working format's bit pattern and a cubic on [1, 4) starts four working
+// steps. The Newton steps use multiplications only, each squaring the error.
+inline WReal WRsqrt(WReal x) {
+  static_assert(sizeof(WReal) >= 10, "the working format is the 80-bit extended format");
+  if (x >= 0x1p-1000L && x <= 0x1p1000L) {
+    const double d = double(x);
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    bits = 0x5fe6eb50c7b537a9ULL - (bits >> 1);
+    double y;
+    std::memcpy(&y, &bits, 8);
+    const double hd = 0.5 * d;
+    y = y * (1.5 - hd * y * y);
+    y = y * (1.5 - hd * y * y);
+    const WReal hx = 0.5L * x;
+    WReal z = y;
+    z = z * (1.5L - hx * z * z);
+    z = z * (1.5L - hx * z * z);
+    return z;
+  }
+  std::uint16_t se;
+  std::memcpy(&se, reinterpret_cast<const char*>(&x) + 8, 2);
+  const int e = (se & 0x7fff) - 16383;
+  const int half = e >= 0 ? e / 2 : -((1 - e) / 2);  // floor(e / 2)
+  auto power = [](int k) {  // 2^k, exactly
+    WReal p = 0;
+    std::uint64_t mant = std::uint64_t(1) << 63;
+    std::uint16_t ex = std::uint16_t(16383 + k);
+    std::memcpy(reinterpret_cast<char*>(&p), &mant, 8);
+    std::memcpy(reinterpret_cast<char*>(&p) + 8, &ex, 2);
+    return p;
+  };
+  const WReal m = x * power(-2 * half);  // in [1, 4)
+  const WReal hm = m * 0.5L;
+  WReal y = ((-0.01397911L * m + 0.15202228L) * m - 0.62695445L) * m + 1.46641278L;
+  y = y * (1.5L - hm * y * y);
+  y = y * (1.5L - hm * y * y);
+  y = y * (1.5L - hm * y * y);
+  y = y * (1.5L - hm * y * y);
+  return y * power(-half);
+}
+
+// sqrt(x) for x >= 0 in the working format, rounded toward zero like every
+// other operation: the estimate x / sqrt(x) is corrected on the 64-bit
+// mantissa with exact integer squares, so that perfect squares give their
+// exact roots (the pivot of [3; 4] is exactly 5). 0 below the normal range.
+inline WReal WSqrt(WReal x) {
+  if (!(x >= 0x1p-16000L)) return 0;
+  const WReal estimate = x * WRsqrt(x);
+  std::uint64_t mx, my;
+  std::uint16_t ex, ey;
+  std::memcpy(&mx, &x, 8);
+  std::memcpy(&ex, reinterpret_cast<const char*>(&x) + 8, 2);
+  std::memcpy(&my, &estimate, 8);
+  std::memcpy(&ey, reinterpret_cast<const char*>(&estimate) + 8, 2);
+  // x = mx * 2^k; with N = mx * 2^s, (k - s) even and N in [2^126, 2^128),
+  // sqrt(x) = sqrt(N) * 2^((k - s) / 2) and floor(sqrt(N)) has 64 bits.
+  const int k = int(ex & 0x7fff) - 16383 - 63;
+  const int s = ((k - 63) % 2 == 0) ? 63 : 64;
+  using U128 = unsigned __int128;
+  const U128 N = U128(mx) << s;
+  const int half = (k - s) / 2;
+  // The estimate's mantissa at the scale 2^half (it lies within a few units).
+  const int shift = (int(ey & 0x7fff) - 16383 - 63) - half;
+  std::uint64_t r = shift == 0 ? my : shift < 0 ? (my >> (-shift)) : ~std::uint64_t(0);
+  if (r < (std::uint64_t(1) << 63)) r = std::uint64_t(1) << 63;
+  while (U128(r) * r > N) --r;
+  while (r != ~std::uint64_t(0) && U128(r + 1) * (r + 1) <= N) ++r;
+  const std::uint16_t er = std::uint16_t(16383 + 63 + half);
+  WReal root = 0;
+  std::memcpy(reinterpret_cast<char*>(&root), &r, 8);
+  std::memcpy(reinterpret_cast<char*>(&root) + 8, &er, 2);
+  return root;
+}
+
+// sqrt(a^2 + b^2) for working values of stored-real size; exact when one of
+// them is 0.
+inline WReal WHypot(WReal a, WReal b) {
+  if (b == 0) return WAbs(a);
+  if (a == 0) return WAbs(b);
+  return WSqrt(a * a + b * b);
+}
+
+// Principal square root, as CSqrt.
+inline WComplex WCSqrt(const WComplex& z) {
+  WReal r = WHypot(z.re, z.im);
+  WReal s = WSqrt((WAbs(z.re) + r) / 2);
+  WReal t = z.im != 0 ? z.im / (2 * s) : z.im;
+  if (z.re >= 0) return WComplex{s, t};
+  return t >= 0 ? WComplex{t, s} : WComplex{-t, -s};
+}
+
+// The working copy of a WorkArray's leading block.
+struct WWork {
+  WComplex a[values::WorkOrder + 1][values::WorkOrder + 1];
+};
+
+}  // namespace numeric

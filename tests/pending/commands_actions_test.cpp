@@ -1,0 +1,91 @@
+// The commands carried out so far (needs the transcript).
+#include <gtest/gtest.h>
+
+#include "env/commands.h"
+#include "env/qvdos.h"
+#include "front_end_fixture.h"
+#include "values/matrices.h"
+
+namespace {
+
+class CommandActions : public frontend_test::FrontEnd {
+ protected:
+  void SetUp() override {
+    frontend_test::FrontEnd::SetUp();
+    env::InitCommands();
+  }
+  void TearDown() override {
+    env::QuitFlag = false;
+    env::EchoOn = false;
+    frontend_test::FrontEnd::TearDown();
+  }
+  void Run(const char* word, const char* arg) {
+    int index = 0;
+    ASSERT_TRUE(env::IsCommand(word, index)) << word;
+    env::ExecuteCommand(index, arg);
+  }
+};
+
+TEST_F(CommandActions, EchoOnlyForOn) {
+  REQUIRE_TRANSCRIPT();
+  struct Case {
+    const char* arg;
+    bool on;
+  };
+  const Case cases[] = {{"on", true}, {" O n ", true}, {"ON", true}, {"", false},
+                        {"yes", false}, {"onn", false}, {"off", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    env::EchoOn = !c.on;
+    Run("ECHO", c.arg);
+    EXPECT_EQ(env::EchoOn, c.on);
+  }
+}
+
+TEST_F(CommandActions, QuitAndExitSetTheQuitFlag) {
+  REQUIRE_TRANSCRIPT();
+  Run("quit", "");
+  EXPECT_TRUE(env::QuitFlag);
+  env::QuitFlag = false;
+  Run("Exit", "now");
+  EXPECT_TRUE(env::QuitFlag);
+  EXPECT_FALSE(control::ErrorFlag);  // no command sets it
+}
+
+TEST_F(CommandActions, ClearVariablesOrFunctions) {
+  REQUIRE_TRANSCRIPT();
+  language::EnterVariable("a");
+  values::MakeScalar(language::VariableTable[1].value, 2.0);
+  values::MakeScalar(language::VariableTable[0].value, 1.0);
+  language::EnterUserFunction("f");
+  control::CodeLimit = 9000;
+
+  Run("clear", "x");  // names a variable: only the hint, nothing cleared
+  EXPECT_EQ(language::VariableTable[1].value.rows, 1);
+  EXPECT_EQ(language::FnCount, 1);
+
+  Run("CLEAR", "fun ctions");  // blanks and letter case do not matter
+  EXPECT_EQ(language::FnCount, 0);
+  EXPECT_EQ(control::CodeLimit, 10000);
+  EXPECT_EQ(language::VariableTable[1].value.rows, 1);
+
+  language::EnterUserFunction("f");
+  Run("clear", "");
+  EXPECT_EQ(language::FnCount, 0);
+  EXPECT_EQ(language::VariableTable[0].value.rows, 0);  // ans emptied too
+  EXPECT_EQ(language::VariableTable[1].value.rows, 0);
+  language::RemoveEmptyVariables();
+  EXPECT_EQ(language::VarCount, 1);  // ans stays
+}
+
+TEST_F(CommandActions, QvpathSetsOrShowsTheSearchPath) {
+  REQUIRE_TRANSCRIPT();
+  Run("qvpath", " /tmp/a ; /tmp/b ");
+  EXPECT_STREQ(env::SearchPath.c_str(), "/tmp/a;/tmp/b");
+  Run("QVPATH", "?x");
+  EXPECT_STREQ(env::SearchPath.c_str(), "/tmp/a;/tmp/b");
+  Run("QVPATH", "");
+  EXPECT_STREQ(env::SearchPath.c_str(), "");
+}
+
+}  // namespace
