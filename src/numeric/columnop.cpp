@@ -3,7 +3,6 @@
 
 #include "control/globals.h"
 #include "control/qverrors.h"
-#include "numeric/mathlibc.h"
 
 namespace numeric {
 
@@ -45,11 +44,12 @@ void ColumnReduce(ColumnOp op, bool withIndex, Matrix& R, Matrix& I, Matrix M) {
           sumRe = double(sumRe + z.re);
           sumIm = double(sumIm + z.im);
           break;
+        // CAbs(z) is non-zero exactly when a part is, so no root is formed.
         case ColAny:
-          flag = flag || CAbs(z) != 0;
+          flag = flag || z.re != 0 || z.im != 0;
           break;
         case ColAll:
-          flag = flag && CAbs(z) != 0;
+          flag = flag && (z.re != 0 || z.im != 0);
           break;
       }
     }

@@ -14,10 +14,14 @@ using control::Huge;
 using control::Tiny;
 using Real = long double;  // the working format: 64-bit mantissa
 
-double MachineEpsilon = 0;
+// The values InitMathLibR measures and computes, also in place before it
+// runs, so that a routine called earlier (or by a test that does not
+// initialise the library) still works.
+double MachineEpsilon = 0x1p-63;
 double RandomSeed = 0;
-double TruncTable[TruncTableSize + 1];
-unsigned TruncTableTop = 0;
+double TruncTable[TruncTableSize + 1] = {-1,    1e4,   1e8,   1e12,  1e16,  1e20,  1e24,  1e28,  1e32,  1e36, 1e40,
+                                         1e44,  1e48,  1e52,  1e56,  1e60,  1e64,  1e68,  1e72,  1e76,  1e80};
+unsigned TruncTableTop = TruncTableSize;
 
 namespace {
 

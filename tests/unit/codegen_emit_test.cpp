@@ -126,10 +126,8 @@ TEST_F(Emit, CapacityBoundaries) {
       std::memset(&CodeTable[EmitPos], 0xEE, static_cast<std::size_t>(c.room));
       c.emit();
       EXPECT_TRUE(ErrorFlag) << c.what;
-      if (frontend_test::HaveTranscript()) {
-        EXPECT_EQ(LastWrittenError().code, c.code) << c.what;
-        EXPECT_EQ(LastWrittenError().message, "Codetable overflow") << c.what;
-      }
+      EXPECT_EQ(LastWrittenError().code, c.code) << c.what;
+      EXPECT_EQ(LastWrittenError().message, "Codetable overflow") << c.what;
       EXPECT_EQ(EmitPos, limit - c.room) << c.what;
       EXPECT_EQ(CodeTable[limit - c.room], 0xEE) << c.what << " wrote after failing";
     }
@@ -153,7 +151,6 @@ TEST_F(Emit, NothingIsWrittenWhileAnErrorIsPending) {
 }
 
 TEST_F(Emit, PatchJumpFillsTheTargetOfAJumpOnly) {
-  REQUIRE_TRANSCRIPT();
   EmitPos = 5;
   EmitJump(0);
   PatchJump(5, 0x0203);
@@ -172,7 +169,6 @@ TEST_F(Emit, PatchJumpFillsTheTargetOfAJumpOnly) {
 
 // Calls the parser never makes are Bombs that write nothing.
 TEST_F(Emit, InternalChecks) {
-  REQUIRE_TRANSCRIPT();
   struct Case {
     const char* what;
     std::function<void()> emit;

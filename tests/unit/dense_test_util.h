@@ -153,7 +153,7 @@ class DenseTest : public ::testing::Test {
   static int LastErrorNumber() {
     const control::TextRange& t = console::UserBuffer;
     int last = -1;
-    int top = t.TxMax >= 0 ? t.TxMax : t.size - 1;
+    int top = console::Editor().btx;  // the end of the transcript
     for (int p = 0; p < top && t.text; ++p) {
       if (t.text[p] != '[') continue;
       int q = p + 1, n = 0;

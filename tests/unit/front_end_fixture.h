@@ -23,19 +23,8 @@
 #include "language/scanner.h"
 #include "language/tables.h"
 
-// The transcript may not be linked yet; error codes are read from it.
-namespace console {
-extern void InitUser() __attribute__((weak));
-}
-
 namespace frontend_test {
 
-inline bool HaveTranscript() { return &console::InitUser != nullptr; }
-
-// Tests that read error reports (or provoke a Bomb, which writes the
-// version into the transcript) need the transcript.
-#define REQUIRE_TRANSCRIPT() \
-  if (!frontend_test::HaveTranscript()) GTEST_SKIP() << "needs the transcript"
 
 // The syntax error last written into the transcript: its code (from the
 // "{n}" header, -1 if none) and the rest of its line.
@@ -48,7 +37,7 @@ inline WrittenError LastWrittenError() {
   WrittenError e;
   const control::TextRange& t = console::UserBuffer;
   if (t.text == nullptr) return e;
-  int end = t.TxMax;
+  int end = console::Editor().btx;  // the end of the transcript
   if (end >= t.size) end = t.size - 1;
   for (int i = end; i >= 0; --i) {
     if (t.text[i] != '{' || i + 1 > end || !control::IsDigit(t.text[i + 1])) continue;
@@ -57,7 +46,9 @@ inline WrittenError LastWrittenError() {
     if (j > end || t.text[j] != '}') continue;
     e.code = code;
     ++j;
-    while (j <= end && (t.text[j] == 4 || t.text[j] == ':' || t.text[j] == ' ')) ++j;
+    // The header ends with the marker 4 and ": "; a message may begin with a blank.
+    for (char c : {'\x04', ':', ' '})
+      if (j <= end && t.text[j] == c) ++j;
     while (j <= end && t.text[j] != '\r' && t.text[j] != '\n') e.message += t.text[j++];
     return e;
   }
@@ -69,7 +60,7 @@ class FrontEnd : public ::testing::Test {
   void SetUp() override {
     static bool once = false;
     if (!once) {
-      if (HaveTranscript()) console::InitUser();
+      console::InitUser();
       exec::InitBuiltinTable();
       language::InitScanner();
       once = true;
@@ -77,7 +68,7 @@ class FrontEnd : public ::testing::Test {
     control::InitGlobals();
     language::ReleaseMFiles();
     language::InitTables();
-    language::ReportSynErrors = HaveTranscript();
+    language::ReportSynErrors = true;
     control::ErrorFlag = false;
     oldDir_ = std::filesystem::current_path();
     char pattern[] = "/tmp/qv_front_XXXXXX";

@@ -95,7 +95,7 @@ TEST_F(ParserErrors, CodeAndToken) {
   for (const Case& c : cases) {
     Parse(c.text);
     ASSERT_TRUE(control::ErrorFlag) << c.text;
-    if (frontend_test::HaveTranscript()) { EXPECT_EQ(LastWrittenError().code, c.code) << c.text; }
+    EXPECT_EQ(LastWrittenError().code, c.code) << c.text;
     if (c.token != nullptr) { EXPECT_STREQ(control::ErrorPlace.text, c.token) << c.text; }
     EXPECT_TRUE(control::ErrorPlace.fromConsole) << c.text;
     language::VarCount = 4;
@@ -103,7 +103,6 @@ TEST_F(ParserErrors, CodeAndToken) {
 }
 
 TEST_F(ParserErrors, MessagesCarryTheToken) {
-  REQUIRE_TRANSCRIPT();
   struct Case {
     const char* text;
     const char* message;
@@ -126,7 +125,6 @@ TEST_F(ParserErrors, MessagesCarryTheToken) {
 }
 
 TEST_F(ParserErrors, SeventeenTargets) {
-  REQUIRE_TRANSCRIPT();
   std::string sixteen = "[t1";
   for (int i = 2; i <= 16; ++i) sixteen += " t" + std::to_string(i);
   Parse(sixteen + "] = size(a)");

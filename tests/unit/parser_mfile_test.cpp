@@ -88,7 +88,7 @@ TEST_F(MFiles, CallsCheckedAgainstTheHeader) {
       EXPECT_FALSE(control::ErrorFlag) << c.text;
     } else {
       EXPECT_TRUE(control::ErrorFlag) << c.text;
-      if (frontend_test::HaveTranscript()) { EXPECT_EQ(LastWrittenError().code, c.code) << c.text; }
+      EXPECT_EQ(LastWrittenError().code, c.code) << c.text;
     }
   }
   EXPECT_EQ(Code("show(1)"), Lines({"PUSHNUM 1", "CALL 1 0 1", "END"}));
@@ -142,7 +142,6 @@ TEST_F(MFiles, AFailedFunctionTakesItsCalleesWithIt) {
 }
 
 TEST_F(MFiles, NamesThatClash) {
-  REQUIRE_TRANSCRIPT();
   // A file whose function has another name: entered under the file's name,
   // with a warning that is no error.
   WriteFile("g.m", "function y = other(x)\ny = x;\n");
@@ -215,7 +214,7 @@ TEST_F(MFiles, ErrorsInTheFile) {
     WriteFile("f.m", c.text);
     Parse("f(1);");
     ASSERT_TRUE(control::ErrorFlag) << c.text;
-    if (frontend_test::HaveTranscript()) { EXPECT_EQ(LastWrittenError().code, c.code) << c.text; }
+    EXPECT_EQ(LastWrittenError().code, c.code) << c.text;
     if (c.token != nullptr) { EXPECT_STREQ(control::ErrorPlace.text, c.token) << c.text; }
     EXPECT_FALSE(control::ErrorPlace.fromConsole) << c.text;
     EXPECT_EQ(FnCount, 0) << c.text;

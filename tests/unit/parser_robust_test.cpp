@@ -76,7 +76,6 @@ TEST_F(Robust, RandomAndMutatedText) {
 }
 
 TEST_F(Robust, LongAndDeepText) {
-  REQUIRE_TRANSCRIPT();
   const int n = 59990;
   EXPECT_FALSE(Survives(std::string(n, '(')));
   EXPECT_FALSE(Survives(std::string(n, '[')));
@@ -108,7 +107,6 @@ TEST_F(Robust, LongAndDeepText) {
 // A function file is not checked for nesting before it is compiled: the
 // parser bounds its own depth.
 TEST_F(Robust, DeeplyNestedFunctionFile) {
-  REQUIRE_TRANSCRIPT();
   std::string text = "function y = f(x)\n";
   for (int i = 0; i < 10000; ++i) text += "if x\n";
   WriteFile("f.m", text);

@@ -16,7 +16,8 @@ using frontend_test::LastWrittenError;
 int LastAngleHeader() {
   const control::TextRange& t = console::UserBuffer;
   if (t.text == nullptr) return -1;
-  int end = t.TxMax < t.size ? t.TxMax : t.size - 1;
+  int end = console::Editor().btx;  // the end of the transcript
+  if (end >= t.size) end = t.size - 1;
   for (int i = end; i >= 0; --i) {
     if (t.text[i] != '<' || i + 1 > end || !control::IsDigit(t.text[i + 1])) continue;
     int j = i + 1, code = 0;
@@ -61,6 +62,7 @@ TEST_F(ScannerReports, TooManyVariables) {
   REQUIRE_TRANSCRIPT();
   Parse("old = \\");  // an earlier statement's syntax error
   ASSERT_TRUE(control::ErrorFlag);
+  control::ErrorFlag = false;  // the next statement
   for (int i = VarCount; i < MaxVariables; ++i) EnterVariable(("v" + std::to_string(i)).c_str());
   ASSERT_FALSE(control::ErrorFlag);
   Parse("newvar = 5;");

@@ -1,0 +1,53 @@
+// DIALOG: the pop-up windows of the system: message boxes, the yes/no
+// question, the pick-list menu engine and the menus behind F10.
+//
+// Every pop-up opens exactly one framed window and closes it before it
+// returns, restoring what it covered; it takes its colours from its own
+// window definition and leaves the current style alone. In line mode a
+// pop-up writes its text to standard error and takes its key as the
+// keyboard's line mode says (console/keyboard.h).
+#pragma once
+#include "platform/screen.h"
+
+namespace console {
+
+constexpr int MenuItemCap = 71;  // item texts fit the 80-column screen
+constexpr int MaxMenuItems = 13;
+constexpr int CommandCap = 51;   // command texts returned by the menus
+
+struct MenuItem {
+  char key;          // ' ' marks a title, 27 (Esc) the cancel item
+  const char* text;  // at most 71 characters are shown
+};
+
+// Menu placements: top-left row and column, style of the item texts.
+struct MenuPlacement {
+  int row, column, itemStyle;
+};
+constexpr MenuPlacement PlacementA{4, 4, 9};
+constexpr MenuPlacement PlacementB{8, 20, 10};
+constexpr MenuPlacement PlacementC{12, 30, 9};
+
+// The window definition of a pop-up: interior width + 1 columns by rows
+// rows at (row, column), double frame, cursor on, no wrap.
+platform::WindowDef DialogWindowDef(int row, int column, int rows, int width, int textStyle,
+                                    int frameStyle);
+
+// Shows text and a blank; returns the character of the key pressed.
+char MessageBox(const char* text);
+// MessageBox of text + " Press a key: " (cut at 79 characters).
+void ShowMessage(const char* text);
+// Shows question + "?  (Y/N) "; y or Y answers TRUE ("YES"), any other key
+// FALSE ("NO"); the answer stays visible for 0.9 s on a shown screen.
+bool AskYesNo(const char* question);
+// The chosen item's key in capitals, or Esc.
+char MenuChoice(const MenuPlacement& placement, const MenuItem* items, int count);
+// The menus behind F10: mode 1 listing, 2 statement entry, 3 editing.
+// `command` (capacity CommandCap) receives the command to submit; the
+// menus are not built yet, so it is always left empty.
+void F10Menu(int mode, char* command);
+// kind 0 diary, 1 transcript, 2 other file: 'A' append, 'O' overwrite,
+// anything else cancels.
+char FileExistsChoice(int kind, const char* name);
+
+}  // namespace console

@@ -1,0 +1,118 @@
+// KEYBOARD: key reading, EditLine, line-mode input.
+#include "console/keyboard.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "console/user.h"
+#include "platform/screen.h"
+
+namespace console {
+
+namespace {
+bool lineMode = false;
+std::FILE* input = nullptr;
+bool inputIsTerminal = false;
+bool ended = false;
+}  // namespace
+
+int GetKey(char* ch) {
+  int k = lineMode ? PopupKey() : platform::ReadKey();
+  if (ch != nullptr) *ch = (k >= 1 && k <= 255) ? static_cast<char>(k) : 0;
+  return k;
+}
+
+bool KeyPressed() { return !lineMode && platform::KeyWaiting(); }
+
+int EditLine(char* s, int cap) {
+  int x0 = platform::CursorColumn();
+  int y0 = platform::CursorRow();
+  auto show = [&](int p) {
+    platform::SetCursor(x0, y0);
+    platform::ClearToEndOfLine();
+    platform::WriteString(s);
+    platform::SetCursor(x0 + p, y0);
+  };
+  show(0);
+  int p = 0;
+  int key = GetKey();
+  if (key == KeyEnter) return key;
+  if (IsPrintableKey(key)) s[0] = 0;
+  for (;;) {
+    int len = static_cast<int>(std::strlen(s));
+    if (key == KeyEnd) {
+      p = len;
+    } else if (key == KeyHome) {
+      p = 0;
+    } else if (key == KeyDel) {
+      if (p < len) std::memmove(s + p, s + p + 1, static_cast<std::size_t>(len - p));
+    } else if (key == KeyBackspace) {
+      if (p > 0) {
+        --p;
+        std::memmove(s + p, s + p + 1, static_cast<std::size_t>(len - p));
+      }
+    } else if (key == KeyRight) {
+      if (p < len) ++p;
+    } else if (key == KeyLeft) {
+      if (p > 0) --p;
+    } else if (IsPrintableKey(key)) {
+      // The string keeps its capacity: the last character falls off when full.
+      if (len >= cap) len = cap - 1;
+      if (p < cap) {
+        std::memmove(s + p + 1, s + p, static_cast<std::size_t>(len - p));
+        s[p] = static_cast<char>(key);
+        s[len + 1] = 0;
+        ++p;
+      }
+    } else {
+      return key;
+    }
+    show(p);
+    if (p >= cap) return key;
+    key = GetKey();
+  }
+}
+
+void SetLineMode(bool on, std::FILE* in) {
+  lineMode = on;
+  input = in;
+  inputIsTerminal = on && in != nullptr && ::isatty(::fileno(in)) != 0;
+  ended = false;
+}
+
+bool LineMode() { return lineMode; }
+
+bool InputEnded() { return ended; }
+
+bool ReadInputTextLine(std::string& line) {
+  line.clear();
+  HandOutBeforeWait();
+  if (ended || input == nullptr) {
+    ended = true;
+    return false;
+  }
+  int c;
+  bool any = false;
+  while ((c = std::getc(input)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (c == EOF && !any) {
+    ended = true;
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+int PopupKey() {
+  if (!inputIsTerminal) return KeyEsc;
+  std::string line;
+  if (!ReadInputTextLine(line)) return KeyEsc;
+  if (line.empty()) return KeyEnter;
+  return static_cast<unsigned char>(line[0]);
+}
+
+}  // namespace console

@@ -1,0 +1,231 @@
+// TOPANDBO: key line, status line, main window, welcome; console set-up.
+#include "console/topandbo.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "console/keyboard.h"
+#include "console/textstyl.h"
+#include "console/user.h"
+#include "display/convert.h"
+#include "env/diaryhan.h"
+
+namespace console {
+
+namespace {
+
+constexpr int KeyLineStyle = 4;
+constexpr int LabelStyle = 3;
+
+platform::Window keyLine = nullptr;
+platform::Window mainWindow = nullptr;
+platform::Window statusLine = nullptr;
+std::unique_ptr<platform::HeadlessBackend> ownBackend;
+bool open = false;
+
+// Key-line texts; parts that begin with "[" are key labels.
+const char* const ListingKeys[] = {"  ", "[F1]", " Help with keys  ", "[Alt-X]", " Exit   ",
+                                   "[Alt-F]", " Find  ", "[Alt-A]", " find Again ", nullptr};
+const char* const EntryKeys[] = {"  ", "[F1]", " Help Menu  ", "[F2]", " Help with keys  ",
+                                 "[F10]", " Main Menu    ", "[F3]", " Recall  ", nullptr};
+const char* const EditingKeys[] = {"[F2]", " Help  with editor   ", "[Alt-S]", " Save  ",
+                                   "[Alt-X]", " Exit  ", "[F10]", " Edit Menu ", nullptr};
+const char* const SavingKeys[] = {"                      SAVING", nullptr};
+const char* const SearchingKeys[] = {"                      SEARCHING", nullptr};
+
+void InStatusLine(const char* labels) {
+  platform::UseWindow(statusLine);
+  SetStyle(KeyLineStyle);
+  platform::ClearWindow();
+  platform::SetCursor(1, 1);
+  platform::WriteString(labels);
+}
+
+void BackToMain(int style) {
+  platform::UseWindow(mainWindow);
+  SetStyle(style);
+}
+
+}  // namespace
+
+bool TerminalAvailable() { return false; }
+
+bool ScreenShown() {
+  platform::ScreenBackend* b = platform::Backend();
+  return b != nullptr && b->Visible();
+}
+
+bool OpenConsole(bool lineMode, platform::ScreenBackend* backend, std::FILE* in, std::FILE* out) {
+  if (open) CloseConsole();
+  if (backend == nullptr) {
+    if (!lineMode) return false;
+    ownBackend = std::make_unique<platform::HeadlessBackend>();
+    backend = ownBackend.get();
+  }
+  platform::OpenScreen(backend);
+  InitTextStyles();
+  SetLineMode(lineMode, in);
+  env::InitDiary();
+  if (lineMode) env::OpenLineModeSink(out);
+  InitScreen();
+  InitUser();
+  open = true;
+  return true;
+}
+
+void CloseConsole() {
+  if (!open) return;
+  if (LineMode()) {
+    bool drop = InputEnded() && OpenPromptLineEmpty();
+    FlushDiary();
+    env::CloseLineModeSink(drop);
+  }
+  ClearAllWindows();
+  CloseUser();
+  platform::CloseScreen();
+  ownBackend.reset();
+  keyLine = mainWindow = statusLine = nullptr;
+  SetLineMode(false, nullptr);
+  open = false;
+}
+
+void InitScreen() {
+  mainWindow = platform::CurrentWindow();
+  platform::WindowDef line;
+  line.frameOn = false;
+  line.cursorOn = false;
+  line.x1 = 0;
+  line.x2 = 79;
+  line.y1 = line.y2 = 24;
+  StyleColors s = StyleOf(KeyLineStyle);
+  line.fore = s.fore;
+  line.back = s.back;
+  statusLine = platform::OpenWindow(line);
+  line.y1 = line.y2 = 0;
+  keyLine = platform::OpenWindow(line);
+  platform::ChangeWindow(mainWindow, 0, 1, 79, 23);
+  BackToMain(1);
+  platform::ClearWindow();
+  ShowStatusMessage("");
+  ShowWelcome();
+}
+
+void ShowWelcome() {
+  if (!ScreenShown()) return;
+  platform::WindowDef d;
+  d.x1 = 20;
+  d.y1 = 8;
+  d.x2 = 60;
+  d.y2 = 14;
+  StyleColors text = StyleOf(10), frame = StyleOf(4);
+  d.fore = text.fore;
+  d.back = text.back;
+  d.frameFore = frame.fore;
+  d.frameBack = frame.back;
+  d.frameOn = true;
+  d.cursorOn = false;
+  platform::Window w = platform::OpenWindow(d);
+  const char* title = "WELCOME TO QORVELD";
+  platform::WriteAt(10, 2, title, static_cast<int>(std::strlen(title)));
+  const char* notice = "A matrix calculator.  F1 for help";
+  platform::WriteAt(4, 4, notice, static_cast<int>(std::strlen(notice)));
+  platform::Backend()->Present();
+  // Three seconds, or until a key, which is consumed.
+  for (int i = 0; i < 60 && !KeyPressed(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (KeyPressed()) GetKey();
+  platform::CloseWindow(w);
+}
+
+platform::Window MainWindow() { return mainWindow; }
+
+void ShowKeyLine(int mode) {
+  if (keyLine == nullptr) return;
+  int saved = CurrentStyle();
+  const char* const* parts = nullptr;
+  switch (mode) {
+    case 1: parts = ListingKeys; break;
+    case 2: case 3: case 4: parts = EntryKeys; break;
+    case 5: parts = EditingKeys; break;
+    case 6: parts = SavingKeys; break;
+    case 7: parts = SearchingKeys; break;
+    default: break;
+  }
+  int lineStyle = mode >= 6 ? 11 : KeyLineStyle;
+  platform::UseWindow(keyLine);
+  SetStyle(lineStyle);
+  platform::SetCursor(1, 1);
+  platform::ClearWindow();
+  for (; parts != nullptr && *parts != nullptr; ++parts) {
+    SetStyle((*parts)[0] == '[' ? LabelStyle : lineStyle);
+    platform::WriteString(*parts);
+  }
+  BackToMain(saved);
+}
+
+void ShowLineCol(int line, int col) {
+  if (statusLine == nullptr) return;
+  int saved = CurrentStyle();
+  platform::UseWindow(statusLine);
+  SetStyle(KeyLineStyle);
+  char s[24];
+  display::CardToString(static_cast<unsigned>(line), s, 20, 4);
+  platform::WriteAt(9, 1, s, static_cast<int>(std::strlen(s)));
+  display::CardToString(static_cast<unsigned>(col), s, 20, 3);
+  platform::WriteAt(19, 1, s, static_cast<int>(std::strlen(s)));
+  BackToMain(saved);
+}
+
+void ShowStatusMessage(const char* text) {
+  if (statusLine == nullptr) return;
+  int saved = CurrentStyle();
+  InStatusLine("  Line        Col       ");
+  platform::WriteString(text);
+  BackToMain(saved);
+}
+
+void ShowNeed(const char* what) {
+  if (statusLine == nullptr) return;
+  int saved = CurrentStyle();
+  InStatusLine("  Line        Col       ");
+  platform::WriteString(" Need ");
+  SetStyle(LabelStyle);
+  platform::WriteString(what);
+  SetStyle(KeyLineStyle);
+  platform::WriteString(" to complete statement (Esc to cancel).");
+  BackToMain(saved);
+}
+
+void ShowRecallHint(const char* text) {
+  if (statusLine == nullptr) return;
+  int saved = CurrentStyle();
+  InStatusLine("  Line        Col       ");
+  SetStyle(LabelStyle);
+  platform::WriteString(" [F3] ");
+  SetStyle(KeyLineStyle);
+  platform::WriteString(text);
+  BackToMain(saved);
+}
+
+void ClearAllWindows() {
+  if (mainWindow == nullptr) return;
+  for (platform::Window w : {statusLine, keyLine, mainWindow}) {
+    platform::UseWindow(w);
+    SetStyle(1);
+    platform::ClearWindow();
+  }
+}
+
+void ClearForProgram() {
+  ClearAllWindows();
+  platform::SetCursor(1, 1);
+}
+
+void ClearAndRepaint() {
+  ClearAllWindows();
+  RequestRedraw();
+}
+
+}  // namespace console

@@ -1,0 +1,254 @@
+// Statement entry on the headless screen: typing, the editing keys,
+// scrolling, recall and the invariants through scripted runs of keys.
+#include <string>
+
+#include "console_fixture.h"
+
+using namespace console;
+
+namespace {
+
+class Entry : public ConsoleTest {};
+
+TEST_F(Entry, TypedStatementIsHandedOutAfterThePromptMarker) {
+  Enter("x = 3");
+  EXPECT_EQ(Statement(), "x = 3\r\n");
+  EXPECT_EQ(UserBuffer.text[UserBuffer.TxMin - 1], '\x07');
+  EXPECT_EQ(UserBuffer.TxMax, UserBuffer.Tx);
+  EXPECT_EQ(UserBuffer.text[UserBuffer.TxMax], '\n');
+  EXPECT_EQ(Content(), "\x03\r\n\x01#>\x07x = 3\r\n");
+}
+
+struct KeyCase {
+  const char* what;
+  const char* typed;
+  std::initializer_list<int> keys;  // after the typed text
+  const char* statement;
+};
+
+TEST_F(Entry, EditingKeys) {
+  const KeyCase cases[] = {
+      {"Enter in mid-line splits", "x = 3", {KeyLeft, KeyLeft, KeyEnter}, "x =\r\n 3"},
+      {"Shift+Enter submits unsplit", "x = 3", {KeyLeft, KeyLeft, KeyShiftEnter}, "x = 3\r\n"},
+      {"Backspace", "abc", {KeyBackspace, KeyEnter}, "ab\r\n"},
+      {"Del under the cursor", "abc", {KeyLeft, KeyLeft, KeyDel, KeyShiftEnter}, "ac\r\n"},
+      {"Home then type", "bc", {KeyHome, 'a', KeyShiftEnter}, "abc\r\n"},
+      {"typing beyond the end pads", "ab", {KeyRight, KeyRight, KeyRight, 'c', KeyEnter}, "ab   c\r\n"},
+      {"End drops trailing blanks", "ab", {KeyRight, KeyRight, 'c', KeyBackspace, KeyEnd, 'd', KeyEnter},
+       "abd\r\n"},
+      {"Ctrl-Y empties the prompt line", "abc", {KeyCtrlY, 'z', KeyEnter}, "z\r\n"},
+      {"Backspace at the statement start does nothing", "", {KeyBackspace, 'q', KeyEnter}, "q\r\n"},
+      {"Left stops at column 1", "a", {KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyLeft, 'b', KeyShiftEnter},
+       "ba\r\n"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitUser();
+    StartUserInput(true);
+    Type(c.typed);
+    for (int k : c.keys) screen.QueueKey(k);
+    GetUserBuffer("");
+    EXPECT_EQ(Statement(), c.statement);
+    EXPECT_EQ(screen.starved, 0);
+  }
+}
+
+TEST_F(Entry, EscSubmitsAnEmptyStatementAndEmptiesThePromptLine) {
+  StartUserInput(true);
+  Type("abc");
+  Keys({KeyEnter});
+  GetUserBuffer("");
+  Keys({'d', 'e', KeyEsc});
+  GetUserBuffer("END");  // continuation: Esc cancels the new text only
+  EXPECT_EQ(UserBuffer.TxMax, UserBuffer.TxMin - 1);
+  Enter("q");
+  Keys({KeyEsc});
+  StartUserInput(true);
+  Type("zzz");
+  Keys({KeyEsc});
+  GetUserBuffer("");
+  EXPECT_EQ(UserBuffer.TxMax, UserBuffer.TxMin - 1);
+  EXPECT_EQ(Content().substr(Content().size() - 4), "\x01#>\x07");
+}
+
+TEST_F(Entry, ContinuationIsReadAgainFromTheFirstLine) {
+  Enter("for i=1:3");
+  EXPECT_EQ(Statement(), "for i=1:3\r\n");
+  int first = UserBuffer.TxMin;
+  Type("end");
+  Keys({KeyEnter});
+  GetUserBuffer("END");
+  EXPECT_EQ(UserBuffer.TxMin, first);
+  EXPECT_EQ(Statement(), "for i=1:3\r\nend\r\n");
+  EXPECT_NE(Row(24).find(" Need END to complete statement (Esc to cancel)."), std::string::npos);
+}
+
+TEST_F(Entry, BackspaceAtALineStartJoinsTheLines) {
+  Enter("ab");
+  Keys({KeyBackspace, 'c', KeyEnter});
+  GetUserBuffer("expression");
+  EXPECT_EQ(Statement(), "abc\r\n");
+}
+
+TEST_F(Entry, TypingAboveThePromptInsertsAtTheStatementStart) {
+  Enter("first");
+  StartUserInput(true);
+  Type("yz");
+  Keys({KeyUp, KeyUp, 'a', KeyShiftEnter});
+  GetUserBuffer("");
+  EXPECT_EQ(Statement(), "ayz\r\n");
+  Keys({KeyUp, KeyDel, KeyEsc});  // a deletion up there only moves to the end
+  StartUserInput(true);
+  GetUserBuffer("");
+  EXPECT_NE(Content().find("#>\x07" "first\r\n"), std::string::npos);
+}
+
+TEST_F(Entry, LongLineScrollsHorizontallyAtColumn78) {
+  std::string typed(80, 'w');
+  StartUserInput(true);
+  for (char c : typed) insertChar(c);
+  UpdateScreen();
+  // Kind byte, "#>", marker, 80 characters: the cursor is in column 85.
+  EXPECT_EQ(Editor().vcol, 85);
+  EXPECT_EQ(Editor().c0, 85 - 78);
+  int col, row;
+  bool shown;
+  platform::ScreenCursor(col, row, shown);
+  EXPECT_EQ(col, 77);  // window column 78
+  EXPECT_EQ(Row(Editor().vrow - Editor().r0)[77], ' ');
+  EXPECT_EQ(Row(Editor().vrow - Editor().r0)[76], 'w');
+  go(Editor().edx + 1);  // Home: left of the scrolled part
+  UpdateScreen();
+  EXPECT_EQ(Editor().c0, 0);
+  EXPECT_EQ(Row(Editor().vrow - Editor().r0).substr(0, 6), " #> ww");
+  EXPECT_EQ(Row(Editor().vrow - Editor().r0)[79], ' ');  // column 80 never written
+}
+
+TEST_F(Entry, WindowMovesKeepTheCursorInside) {
+  for (int i = 0; i < 40; ++i) {
+    StartNormalOutput();
+    WriteN(static_cast<unsigned long>(i), 1);
+  }
+  StartUserInput(true);
+  Keys({KeyPgUp, KeyPgUp, KeyCtrlPgUp, KeyCtrlPgDn, KeyCtrlPgDn, KeyDown, KeyCtrlRight, KeyCtrlRight,
+        KeyCtrlLeft, KeyCtrlHome, KeyPgDn, KeyCtrlEnd, KeyUp, KeyCtrlZ, KeyCtrlW, KeyEsc});
+  GetUserBuffer("");
+  EXPECT_EQ(screen.starved, 0);
+  // ClearScreen leaves the last line on the top row.
+  ClearScreen();
+  EXPECT_EQ(Editor().vrow - Editor().r0, 1);
+  EXPECT_EQ(Row(1).substr(0, 3), " #>");
+  EXPECT_EQ(Row(2).substr(0, 3), "   ");
+}
+
+// ---- Recall -------------------------------------------------------------------
+
+class Recall : public ConsoleTest {
+ protected:
+  // x = 3 typed and displayed, an error line, a DISP line, a fresh prompt.
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    Enter("x = 3");
+    ShowScalar("x", "        3.000");
+    StartErrorHeader("[", 48, "]");
+    WriteS("User break in interpreter");
+    WriteL();
+    StartNormalOutput();
+    WriteS("hello");
+    WriteL();
+    StartUserInput(true);
+  }
+  // Moves up n lines from the prompt and presses F3.
+  void RecallFrom(int up, std::initializer_list<int> after) {
+    for (int i = 0; i < up; ++i) screen.QueueKey(KeyUp);
+    screen.QueueKey(KeyF3);
+    for (int k : after) screen.QueueKey(k);
+    GetUserBuffer("");
+  }
+  std::string Status() { return Row(24); }
+};
+
+TEST_F(Recall, F3OnAnEmptyPromptRecallsThePreviousStatement) {
+  RecallFrom(0, {KeyShiftEnter});
+  EXPECT_EQ(Statement(), "x = 3\r\n");
+}
+
+TEST_F(Recall, F3OnAMatrixRecallsItForEditing) {
+  // Lines from the prompt up: empty, "hello", empty, error, empty, matrix row.
+  RecallFrom(6, {KeyShiftEnter});
+  EXPECT_EQ(Statement(), "x = \r\n [        3.000     ]\r\n");
+}
+
+TEST_F(Recall, F3OnAnErrorLineSubmitsTheExplanationAtOnce) {
+  RecallFrom(4, {});
+  std::string s = Statement();
+  EXPECT_EQ(s.substr(0, 5), "TYPE ");
+  EXPECT_NE(s.find("QORVELD.ERR [48]\r\n"), std::string::npos) << s;
+  EXPECT_EQ(screen.starved, 0);
+}
+
+TEST_F(Recall, HintsNameWhatF3Would) {
+  struct HintCase {
+    int up;
+    const char* hint;
+  };
+  const HintCase cases[] = {
+      {0, " Enter a new statement/ [F3] to edit the last"},
+      {2, " [F3] " " does nothing "},  // the DISP line: no matrix follows
+      {4, " [F3] explains error number [48]"},
+      {6, " [F3] edits matrix x = "},
+      {9, " [F3] recalls statement x = 3"},
+      {10, " [F3] " " does nothing "},  // the first line: no matrix follows closely
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.up);
+    InitUser();
+    SetUp();
+    // The hint is shown after a vertical move.
+    for (int i = 0; i < c.up - 1; ++i) moveCursorUp(1);
+    screen.QueueKey(c.up > 0 ? KeyUp : KeyDown);
+    screen.QueueKey(KeyEsc);
+    GetUserBuffer("");
+    EXPECT_NE(Status().find(c.hint), std::string::npos) << Status();
+  }
+}
+
+TEST_F(Recall, F3WhereNothingIsRecalledChangesNothing) {
+  std::string before = Content();
+  for (int i = 0; i < 2; ++i) moveCursorUp(1);  // the DISP line
+  Keys({KeyF3});
+  screen.QueueKey(KeyEsc);
+  GetUserBuffer("");
+  EXPECT_EQ(Content(), before);
+  InitUser();
+  StartUserInput(true);
+  Keys({KeyF3, KeyEsc});  // no earlier statement at all
+  before = Content();
+  GetUserBuffer("");
+  EXPECT_EQ(Content(), before);
+}
+
+// ---- Input line ---------------------------------------------------------------
+
+TEST_F(Entry, ReadInputLineReturnsTheTypedTextOrEsc) {
+  StartNormalOutput();
+  WriteS("x? ");
+  Type("42");
+  Keys({KeyLeft, KeyBackspace, KeyHome, '-', KeyEnter});
+  char s[81];
+  ReadInputLine(s, 80);
+  EXPECT_STREQ(s, "-2");
+  WriteS("y? ");
+  Keys({KeyEsc});
+  ReadInputLine(s, 80);
+  EXPECT_EQ(s[0], 27);
+  EXPECT_EQ(s[1], 0);
+  WriteS("z? ");
+  Type("abcdef");
+  Keys({KeyEnter});
+  char small[4];
+  ReadInputLine(small, 3);
+  EXPECT_STREQ(small, "abc");
+}
+
+}  // namespace
