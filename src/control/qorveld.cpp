@@ -42,7 +42,14 @@ void InitModules(const platform::Options& options, bool lineMode) {
   platform::SetupArithmetic(platform::TrapRequested());
   InitGlobals();
   env::InitDosServices(options.searchPath.c_str());
-  console::OpenConsole(lineMode);
+  if (!console::OpenConsole(lineMode)) {
+    // No full-screen terminal backend in this build: line mode on the terminal.
+    std::fputs("qorveld: full-screen mode is not available; using line mode\n", stderr);
+    console::OpenConsole(true);
+  }
+  // Polling a real terminal for a key costs a system call: look only once in
+  // a while. The headless and line-mode key tests cost nothing.
+  if (console::ScreenShown()) env::SetBreakPollInterval(256);
   numeric::InitMathLibR();
   exec::InitBuiltinTable();
   language::InitScanner();
@@ -93,11 +100,6 @@ void RunScript(int fileIndex) {
 
 int RunProgram(const platform::Options& options) {
   bool lineMode = options.plain || !::isatty(0);
-  if (!lineMode) {
-    // The full-screen terminal backend is not part of this build yet.
-    std::fputs("qorveld: full-screen mode is not available yet; using line mode\n", stderr);
-    lineMode = true;
-  }
   bool pipedInput = !::isatty(0);
   std::signal(SIGINT, OnInterrupt);
 

@@ -1,4 +1,4 @@
-// The commands carried out so far (needs the transcript).
+// The commands carried out so far.
 #include <gtest/gtest.h>
 
 #include "env/commands.h"
@@ -27,7 +27,6 @@ class CommandActions : public frontend_test::FrontEnd {
 };
 
 TEST_F(CommandActions, EchoOnlyForOn) {
-  REQUIRE_TRANSCRIPT();
   struct Case {
     const char* arg;
     bool on;
@@ -43,7 +42,6 @@ TEST_F(CommandActions, EchoOnlyForOn) {
 }
 
 TEST_F(CommandActions, QuitAndExitSetTheQuitFlag) {
-  REQUIRE_TRANSCRIPT();
   Run("quit", "");
   EXPECT_TRUE(env::QuitFlag);
   env::QuitFlag = false;
@@ -53,7 +51,6 @@ TEST_F(CommandActions, QuitAndExitSetTheQuitFlag) {
 }
 
 TEST_F(CommandActions, ClearVariablesOrFunctions) {
-  REQUIRE_TRANSCRIPT();
   language::EnterVariable("a");
   values::MakeScalar(language::VariableTable[1].value, 2.0);
   values::MakeScalar(language::VariableTable[0].value, 1.0);
@@ -79,7 +76,6 @@ TEST_F(CommandActions, ClearVariablesOrFunctions) {
 }
 
 TEST_F(CommandActions, QvpathSetsOrShowsTheSearchPath) {
-  REQUIRE_TRANSCRIPT();
   Run("qvpath", " /tmp/a ; /tmp/b ");
   EXPECT_STREQ(env::SearchPath.c_str(), "/tmp/a;/tmp/b");
   Run("QVPATH", "?x");
