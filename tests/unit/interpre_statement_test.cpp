@@ -107,7 +107,7 @@ TEST_F(StatementRun, RepeatedLoopsDoNotGrowTheHeap) {
     if (round == 0) after = platform::HeapAllocated();
     EXPECT_EQ(platform::HeapAllocated(), after) << "round " << round;
   }
-  ASSERT_EQ(language::VariableTable[2].value.elems[0].re, 1001000.0);
+  EXPECT_EQ(language::VariableTable[2].value.elems[0].re, 10 * 1001000.0);  // s sums over all rounds
 }
 
 }  // namespace
