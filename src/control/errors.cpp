@@ -5,7 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/dialog.h"
+#include "console/keyboard.h"
+#include "console/rw.h"
+#include "console/textstyl.h"
+#include "console/topandbo.h"
 #include "console/user.h"
+#include "language/parser.h"
+#include "language/tables.h"
+#include "platform/screen.h"
 #include "control/globals.h"
 #include "control/qverrors.h"
 #include "control/qvstring.h"
@@ -13,6 +21,8 @@
 namespace control {
 
 namespace {
+
+int bombCount = 0;
 
 struct CodeText {
   int code;
@@ -101,17 +111,54 @@ const char* BombModuleName(int position) {
 }
 
 void Bomb(int position) {
-  // Written to the plain console, outside the transcript.
-  std::fprintf(stderr, "\nBUG IN PROGRAM (not your fault).\nPlease report the following message: \n\n");
-  std::fprintf(stderr, "       %s: position of Bomb = %4d\n", BombModuleName(position), position);
-  std::fprintf(stderr, "\nIt will help if you can remember the last input.Press any key (Esc to HALT): ");
-  std::fflush(stderr);
-  int key = 13;
-  if (key == 27) std::exit(3);
-  std::fputc('\n', stderr);
+  ++bombCount;
+  // Written straight to the screen, outside the transcript; where nobody
+  // sees the screen (line mode, tests) the plain console gets it too.
+  bool haveScreen = platform::Backend() != nullptr;
+  bool mirror = !haveScreen || !console::ScreenShown();
+  auto text = [&](const char* t) {
+    if (haveScreen) platform::WriteString(t);
+    if (mirror) console::ConsoleWriteString(t);
+  };
+  auto newLine = [&] {
+    if (haveScreen) platform::WriteLn();
+    if (mirror) console::ConsoleWriteLn();
+  };
+  auto style = [&](int n) {
+    if (haveScreen) console::SetStyle(n);
+  };
+  style(2);
+  newLine();
+  text("BUG IN PROGRAM (not your fault).");
+  newLine();
+  text("Please report the following message: ");
+  style(5);
+  newLine();
+  newLine();
+  char line[80];
+  std::snprintf(line, sizeof line, "       %s: position of Bomb = %4d", BombModuleName(position), position);
+  text(line);
+  newLine();
+  style(2);
+  newLine();
+  text("It will help if you can remember the last input.");
+  text("Press any key (Esc to HALT): ");
+  if (!haveScreen) {
+    newLine();
+    return;  // before the console is open there is no key to ask for
+  }
+  if (console::GetKey() == console::KeyEsc) {
+    newLine();
+    console::CloseConsole();
+    std::exit(1);
+  }
+  newLine();
   ShowVersion();
+  style(1);
   console::WriteL();
 }
+
+int BombCount() { return bombCount; }
 
 void ShowVersion() {
   console::WriteS("QORVELD matrix calculator, version " QV_VERSION ", built " QV_BUILD_DATE);
@@ -119,6 +166,73 @@ void ShowVersion() {
   console::WriteS("Complex matrices, user functions and scripts; F1 for help, F10 for the menu.");
   console::WriteL();
   console::WriteL();
+}
+
+void WriteErrorPlace(int fileIndex, int position) {
+  const language::OpenFileEntry& file = language::FileTable[fileIndex];
+  const TextRange& t = file.text;
+  long line = 1, column = 1;
+  if (position >= t.TxMin) {
+    int lineStart = t.TxMin;
+    for (int p = t.TxMin; p < position && p <= t.TxMax; ++p)
+      if (t.text[p] == '\n') { ++line; lineStart = p + 1; }
+    column = 1 + (position - lineStart);
+  }
+  console::WriteS(file.path);
+  console::WriteS(" at line ");
+  console::WriteN(static_cast<unsigned long>(line), 0);
+  console::WriteS(" column ");
+  console::WriteN(static_cast<unsigned long>(column), 0);
+  console::WriteS(".");
+  console::WriteL();
+}
+
+void ReportSyntaxError() {
+  const TokenPlace& place = ErrorPlace;
+  if (place.fromConsole) {
+    console::MarkErrorSpan(place.first, place.last);
+    console::UserBuffer.Tx = place.last;
+    return;
+  }
+  console::WriteS("Syntax error in ");
+  WriteErrorPlace(place.fileIndex, place.last);
+  Str<5 + PathCap> question = "Edit ";
+  question += language::FileTable[place.fileIndex].path;
+  if (console::AskYesNo(question.c_str())) {
+    console::RequestFile = language::FileTable[place.fileIndex].path;
+    console::RequestPos = place.last;
+    console::EditRequest = true;
+  }
+}
+
+void ReportExecutionError() {
+  console::WriteL();
+  const CallTraceRecord trace = CallTrace;  // the search recompiles and may overwrite it
+  if (trace.depth == 0) return;
+  if (!console::AskYesNo("Find execution error (clears user functions)")) return;
+  console::WriteS("Execution error occurred  in: ");
+  for (int level = trace.depth; level >= 1; --level) {
+    language::ClearUserFunctions();
+    ErrorFlag = false;
+    int fileIndex = 0;
+    if (!language::FindMFile(trace.names[level], fileIndex)) {
+      ErrorFlag = false;
+      console::WriteS(trace.names[level]);
+      console::WriteS(" (file not found)");
+      console::WriteL();
+    } else {
+      language::LocateError(trace.offsets[level], fileIndex);
+      if (ErrorFlag) {
+        WriteErrorPlace(fileIndex, ErrorPlace.first);
+      } else {
+        console::WriteS(trace.names[level]);
+        console::WriteS(" (error not found)");
+        console::WriteL();
+      }
+    }
+    if (level > 1) console::WriteS("Called from .m function file: ");
+  }
+  ErrorFlag = true;
 }
 
 }  // namespace control

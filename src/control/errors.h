@@ -19,6 +19,8 @@ void ReportDOSError(int code);
 // or halt (Esc). Does not set ErrorFlag; the caller carries on after it.
 void Bomb(int position);
 const char* BombModuleName(int position);
+// How many Bombs were reported since start (for tests).
+int BombCount();
 
 // Version line (product name, version number, build date), a notice line and
 // an empty line, into the transcript.

@@ -3,32 +3,131 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
+#include "console/keyboard.h"
+#include "console/topandbo.h"
+#include "console/user.h"
+#include "control/errors.h"
 #include "control/globals.h"
 #include "control/qverrors.h"
+#include "env/commands.h"
 #include "env/qvdos.h"
+#include "display/matrixio.h"
+#include "exec/builtin_table.h"
+#include "exec/interpre.h"
+#include "language/parser.h"
+#include "language/scanner.h"
+#include "language/streamha.h"
+#include "language/tables.h"
+#include "numeric/mathlibc.h"
+#include "numeric/mathlibr.h"
 #include "platform/arith.h"
 #include "platform/heap.h"
 
 namespace control {
 
-void InitModules(const platform::Options& options, bool /*lineMode*/) {
+namespace {
+
+// Set when a top-level statement (with everything it ran) reported an
+// error; gives exit status 1 in line mode with piped input.
+bool anyStatementFailed = false;
+
+extern "C" void OnInterrupt(int) { env::MarkUserBreak(); }
+
+}  // namespace
+
+void InitModules(const platform::Options& options, bool lineMode) {
+  // Host first, then every module after those it uses.
   if (options.heap != 0) platform::SetHeapBudget(options.heap);
   platform::SetupArithmetic(platform::TrapRequested());
   InitGlobals();
   env::InitDosServices(options.searchPath.c_str());
+  if (!console::OpenConsole(lineMode)) {
+    // No full-screen terminal backend in this build: line mode on the terminal.
+    std::fputs("qorveld: full-screen mode is not available; using line mode\n", stderr);
+    console::OpenConsole(true);
+  }
+  // Polling a real terminal for a key costs a system call: look only once in
+  // a while. The headless and line-mode key tests cost nothing.
+  if (console::ScreenShown()) env::SetBreakPollInterval(256);
+  numeric::InitMathLibR();
+  numeric::InitMathLibC();
+  display::InitMatrixIO();
+  exec::InitBuiltinTable();
+  language::InitScanner();
+  env::InitCommands();
 }
 
-void StatementCycle(bool /*fromConsole*/) {}
+void StatementCycle(bool fromConsole) {
+  language::StatementRecord record;
+  TextRange range;
+  language::NextStatement(fromConsole, record, range);
+  switch (record.kind) {
+    case language::skShell:
+      env::ExecuteShellLine(record.program.c_str(), record.argument.c_str());
+      break;
+    case language::skCommand:
+      env::ExecuteCommand(record.command, record.argument.c_str());
+      break;
+    case language::skScript:
+      RunScript(record.fileIndex);
+      break;
+    case language::skIncomplete:
+      // The stream reported "Unexpected end of file"; the statement failed.
+      break;
+    case language::skOrdinary:
+      language::ParseStatement(range);
+      if (ErrorFlag) {
+        ReportSyntaxError();
+      } else {
+        exec::Interpret();
+        if (ErrorFlag) ReportExecutionError();
+      }
+      break;
+  }
+  language::RemoveEmptyVariables();
+}
 
-void RunScript(int /*fileIndex*/) {}
+void RunScript(int fileIndex) {
+  console::WriteL();
+  TextRange saved = language::ScriptStream;
+  language::OpenScriptStream(fileIndex);
+  language::PushFile(fileIndex);  // "Too much nesting of .m files" beyond 10 levels
+  if (!ErrorFlag) {
+    while (language::ScriptTextLeft() && !ErrorFlag) StatementCycle(false);
+    language::PopFile();
+  }
+  language::ScriptStream = saved;
+}
 
 int RunProgram(const platform::Options& options) {
   bool lineMode = options.plain || !::isatty(0);
+  bool pipedInput = !::isatty(0);
+  std::signal(SIGINT, OnInterrupt);
+
   InitModules(options, lineMode);
-  std::fputs("qorveld: the statement cycle is not built yet\n", stderr);
-  return 0;
+  language::InitTables();
+
+  // The start-up script: looked up like any script name, always run as one.
+  int fileIndex = 0;
+  if (language::FindMFile("qvlogin", fileIndex)) RunScript(fileIndex);
+  language::RemoveEmptyVariables();
+  language::ReleaseMFiles();
+  if (ErrorFlag) anyStatementFailed = true;
+
+  while (!env::QuitFlag) {
+    ErrorFlag = false;
+    console::EditRequest = false;
+    console::ListRequest = false;
+    StatementCycle(true);
+    if (ErrorFlag) anyStatementFailed = true;
+    language::ReleaseMFiles();
+    if (console::InputEnded()) break;  // end of input ends the run as QUIT does
+  }
+  console::CloseConsole();
+  return (pipedInput && anyStatementFailed) ? 1 : 0;
 }
 
 }  // namespace control

@@ -9,7 +9,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/dialog.h"
+#include "console/keyboard.h"
+#include "console/topandbo.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 
 namespace env {
 
@@ -21,6 +25,11 @@ control::PathName CommandProcessor;
 namespace {
 
 std::atomic<bool> breakMarked{false};
+
+// The keyboard is looked at on every poll by default; a backend whose key
+// test costs a system call sets a larger interval (SetBreakPollInterval).
+int pollInterval = 1;
+int pollCountdown = 1;
 
 void RemoveBlanks(char* s) {
   char* d = s;
@@ -111,16 +120,31 @@ unsigned Milliseconds() {
 
 void MarkUserBreak() { breakMarked.store(true, std::memory_order_relaxed); }
 
+void SetBreakPollInterval(int polls) { pollInterval = pollCountdown = polls < 1 ? 1 : polls; }
+
 bool UserBreakRequested() {
   if (breakMarked.load(std::memory_order_relaxed)) {
     breakMarked.store(false, std::memory_order_relaxed);
     return true;
   }
-  return false;
+  if (--pollCountdown > 0) return false;
+  pollCountdown = pollInterval;
+  if (!console::KeyPressed()) return false;
+  char ch = 0;
+  console::GetKey(&ch);
+  if (ch >= 32 && ch <= 126) platform::WriteChar(ch);
+  return console::AskYesNo("Abort");
 }
 
 bool Pause(unsigned ms) {
+  // The delays are for the eye (the flash of an error mark, the pause after
+  // a program); with no screen shown there is nothing to wait for.
+  if (!console::ScreenShown()) return true;
   for (unsigned i = 1; 100 * i < ms; ++i) {
+    if (console::KeyPressed()) {
+      console::GetKey();
+      return false;
+    }
     timespec ts{0, 100 * 1000000L};
     nanosleep(&ts, nullptr);
   }

@@ -33,5 +33,8 @@ bool UserBreakRequested();
 // Marks a user break for the next poll (set from the SIGINT handler and by
 // input handling); it is answered without asking.
 void MarkUserBreak();
+// The keyboard is looked at once in every `polls` polls (1 by default: the
+// headless and line-mode key tests cost nothing; the terminal's does).
+void SetBreakPollInterval(int polls);
 
 }  // namespace env

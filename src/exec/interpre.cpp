@@ -13,6 +13,7 @@
 #include "exec/matops.h"
 #include "language/codegen.h"
 #include "language/tables.h"
+#include "platform/heap.h"
 #include "values/matrices.h"
 
 namespace exec {
@@ -77,8 +78,40 @@ void Push(Matrix& M) {
   M = EmptyMatrix;
 }
 
+// ---- Scalars ------------------------------------------------------------------
+//
+// Most values a running statement copies are 1-by-1. Their blocks are taken
+// from and returned to the heap here directly, with exactly the outcome of
+// NewMatrix and DisposeMatrix for that size: nothing while an error is
+// pending, and the general routine (which reports "Out of memory") unless
+// the heap has the block with 16 bytes to spare.
+constexpr std::size_t ScalarBytes = sizeof(values::Complex);
+
+inline bool IsScalarBlock(const Matrix& M) { return M.rows == 1 && M.cols == 1 && M.elems != nullptr; }
+
+// D := an independent copy of S.
+inline void CopyValue(Matrix& D, const Matrix& S) {
+  if (IsScalarBlock(S) && !control::ErrorFlag && platform::LargestFreeBlock() >= 2 * ScalarBytes) {
+    if (auto* block = static_cast<values::Complex*>(platform::HeapAlloc(ScalarBytes))) {
+      *block = *S.elems;
+      D = Matrix{1, 1, block};
+      return;
+    }
+  }
+  values::CopyMatrix(D, S);
+}
+
+inline void Release(Matrix& M) {
+  if (IsScalarBlock(M)) {
+    platform::HeapFree(M.elems, ScalarBytes);
+    M = EmptyMatrix;
+    return;
+  }
+  values::DisposeMatrix(M);
+}
+
 void Pop(int n) {
-  while (n-- > 0 && sp > 0) values::DisposeMatrix(stack[sp--]);
+  while (n-- > 0 && sp > 0) Release(stack[sp--]);
 }
 
 // The value at depth d below the top (0 = the top value).
@@ -351,8 +384,35 @@ void Unwind() {
   ReleaseLoops(s);
 }
 
+// Lengths of the instructions by opcode byte (SETTEXT: its fixed part);
+// 0 for a byte that is no opcode.
+struct LengthTable {
+  std::uint8_t of[256];
+};
+constexpr LengthTable MakeLengths() {
+  LengthTable t{};
+  for (int k = 0; k < language::OpcodeCount; ++k) t.of[k] = static_cast<std::uint8_t>(language::OpcodeTable[k].length);
+  return t;
+}
+constexpr LengthTable Lengths = MakeLengths();
+
+constexpr int OpBINOP = language::OpCode(Opcode::BINOP);
+constexpr int OpFN2TO1 = language::OpCode(Opcode::FN2TO1);
+constexpr int OpPOP = language::OpCode(Opcode::POP);
+
 }  // namespace
 
+// The main cycle is threaded: every instruction ends with its own copy of
+// the cycle's tail (error test, break poll, fetch, dispatch through the
+// table of labels), which keeps the dispatch jumps predictable.
+//
+// Three pairs of instructions that the code generator emits together are
+// run as one where that is exactly equivalent: a number or a variable as
+// the upper operand of a BINOP (or of an FN2TO1 for a number) is read in
+// place instead of being copied onto the stack and released again, and
+// STORE k 0 followed by POP moves the top value into the slot. They skip
+// only a copy that would be released at once; results, errors and the
+// place recorded for an error are those of the two instructions.
 void Interpret() {
   sp = 0;
   depth = 0;
@@ -366,280 +426,347 @@ void Interpret() {
   s.codeStart = 0;
   text[0] = '\0';
 
-  bool userBreak = false;
-  for (;;) {
-    const int at = s.pc;
-    const int op = Byte(at);
-    if (op >= language::OpcodeCount) {
-      control::Bomb(7);
-      console::StartNormalOutput();
-      console::WriteS("s.pc: ");
-      console::WriteN(static_cast<unsigned long>(at), 0);
-      console::WriteS(" opcode: ");
-      console::WriteN(static_cast<unsigned long>(op), 0);
-      console::WriteL();
-      break;
-    }
-    // pc moves past the instruction first, so an error leaves it just after
-    // the failing instruction; jumps and calls set it again.
-    s.pc = static_cast<std::uint16_t>(at + language::OpcodeTable[op].length);
-    const int b1 = Byte(at + 1);
-    bool stop = false;
-    switch (static_cast<Opcode>(op)) {
-      case Opcode::UNOP:
-        ApplyUnary(b1, At(0));
-        break;
-      case Opcode::BINOP:
-        ApplyBinary(b1, At(1), At(0));
-        Pop(1);
-        break;
-      case Opcode::FN0TO1: {
-        Matrix R;
-        BuiltinConstant(b1, R);
-        Push(R);
-        break;
-      }
-      case Opcode::FN1TO1: {
-        Matrix R;
-        Fn1To1(b1, At(0), R);
-        Pop(1);
-        Push(R);
-        break;
-      }
-      case Opcode::FN1TO2: {
-        Matrix R1, R2;
-        Fn1To2(b1, At(0), R1, R2);
-        Pop(1);
-        Push(R1);
-        Push(R2);
-        break;
-      }
-      case Opcode::FN1TO3: {
-        Matrix R1, R2, R3;
-        Fn1To3(b1, At(0), R1, R2, R3);
-        Pop(1);
-        Push(R1);
-        Push(R2);
-        Push(R3);
-        break;
-      }
-      case Opcode::FN2TO1: {
-        Matrix R;
-        Fn2To1(b1, At(1), At(0), R);
-        Pop(2);
-        Push(R);
-        break;
-      }
-      case Opcode::FN2TO2: {
-        Matrix R1, R2;
-        Fn2To2(b1, At(1), At(0), R1, R2);
-        Pop(2);
-        Push(R1);
-        Push(R2);
-        break;
-      }
-      case Opcode::FN2TO3: {
-        Matrix R1, R2, R3;
-        Fn2To3(b1, At(1), At(0), R1, R2, R3);
-        Pop(2);
-        Push(R1);
-        Push(R2);
-        Push(R3);
-        break;
-      }
-      case Opcode::FN3TO1: {
-        Matrix R;
-        Fn3To1(b1, At(2), At(1), At(0), R);
-        Pop(3);
-        Push(R);
-        break;
-      }
-      case Opcode::FN0TO0:
-        Fn0To0(b1);
-        break;
-      case Opcode::FN1TO0:
-        Fn1To0(b1, At(0));
-        Pop(1);
-        break;
-      case Opcode::FN2TO0:
-        Fn2To0(b1, At(1), At(0));
-        Pop(2);
-        break;
-      case Opcode::FN3TO0:
-        Fn3To0(b1, At(2), At(1), At(0));
-        Pop(3);
-        break;
-      case Opcode::CALL:
-        Call(b1, Byte(at + 2), Byte(at + 3));
-        break;
-      case Opcode::RETURN:
-        stop = !Return();
-        break;
-      case Opcode::POP:
-        Pop(b1);
-        break;
-      case Opcode::MOVE: {
-        Matrix& from = Slot(b1);
-        Slot(Byte(at + 2)) = from;
-        from = EmptyMatrix;
-        break;
-      }
-      case Opcode::FORINIT:
-        ForInit(b1);
-        break;
-      case Opcode::FORNEXT: {
-        if (s.nfor == 0) {
-          control::Bomb(5);
-          stop = true;
-          break;
-        }
-        ForRecord& r = s.loops[s.nfor - 1];
-        ++r.counter;
-        if (r.counter > r.count) break;  // the JUMP out of the loop runs next
-        values::CopyElement(language::VariableTable[r.slot].value, 1, 1, r.values, 1, r.counter);
-        if (!control::ErrorFlag) s.pc = static_cast<std::uint16_t>(s.pc + 3);  // skip the JUMP
-        break;
-      }
-      case Opcode::FOREXIT:
-        if (s.nfor == 0) {
-          control::Bomb(6);
-          stop = true;
-          break;
-        }
-        --s.nfor;
-        values::DisposeMatrix(s.loops[s.nfor].values);
-        break;
-      case Opcode::TEST: {
-        const bool holds = values::NoZeroElement(At(0));
-        Pop(1);
-        if (holds) s.pc = static_cast<std::uint16_t>(s.pc + 3);  // skip the JUMP
-        break;
-      }
-      case Opcode::JUMP:
-        s.pc = static_cast<std::uint16_t>(s.codeStart + (b1 | (Byte(at + 2) << 8)));
-        break;
-      case Opcode::LOAD:
-      case Opcode::LOADALL: {
-        Matrix R;
-        values::CopyMatrix(R, Slot(b1));
-        Push(R);
-        break;
-      }
-      case Opcode::LOADCOL: {
-        Matrix R;
-        values::StackColumns(R, Slot(b1));
-        Push(R);
-        break;
-      }
-      case Opcode::LOADCOLS: {
-        Matrix R = EmptyMatrix;
-        LoadColumns(Slot(b1), At(0), R);
-        Pop(1);
-        Push(R);
-        break;
-      }
-      case Opcode::LOADLIN: {
-        Matrix R = EmptyMatrix;
-        LoadLinear(Slot(b1), At(0), R);
-        Pop(1);
-        Push(R);
-        break;
-      }
-      case Opcode::LOADROWS: {
-        Matrix R = EmptyMatrix;
-        LoadRows(Slot(b1), At(0), R);
-        Pop(1);
-        Push(R);
-        break;
-      }
-      case Opcode::LOADSUB: {
-        Matrix R = EmptyMatrix;
-        LoadSub(Slot(b1), At(1), At(0), R);
-        Pop(2);
-        Push(R);
-        break;
-      }
-      case Opcode::STORE:
-      case Opcode::STOREALL:
-        StoreCopy(Slot(b1), At(Byte(at + 2)));
-        break;
-      case Opcode::STORECOL: {
-        Matrix& slot = Slot(b1);
-        values::DisposeMatrix(slot);
-        values::StackColumns(slot, At(Byte(at + 2)));
-        break;
-      }
-      case Opcode::STORECOLS:
-        StoreColumns(Slot(b1), At(Byte(at + 2)), At(Byte(at + 3)));
-        break;
-      case Opcode::STORELIN:
-        StoreLinear(Slot(b1), At(Byte(at + 2)), At(Byte(at + 3)));
-        break;
-      case Opcode::STOREROWS:
-        StoreRows(Slot(b1), At(Byte(at + 2)), At(Byte(at + 3)));
-        break;
-      case Opcode::STORESUB: {
-        const int dI = Byte(at + 3);
-        StoreSub(Slot(b1), At(Byte(at + 2)), At(dI), At(dI - 1));
-        break;
-      }
-      case Opcode::PUSHNARGIN:
-      case Opcode::PUSHNARGOUT: {
-        Matrix R;
-        values::MakeScalar(R, static_cast<Opcode>(op) == Opcode::PUSHNARGIN ? s.nargin : s.nargout);
-        Push(R);
-        break;
-      }
-      case Opcode::PUSHEMPTY: {
-        Matrix R = EmptyMatrix;
-        Push(R);
-        break;
-      }
-      case Opcode::SHOWVAR:
-        display::ShowMatrix(Slot(b1));
-        break;
-      case Opcode::SETFORMAT:
-        display::SetFormat(At(0));
-        Pop(1);
-        break;
-      case Opcode::PUSHNUM: {
-        if (StackFull()) break;
-        double x;
-        std::memcpy(&x, &control::CodeTable[at + 1], sizeof x);
-        Matrix R;
-        values::MakeScalar(R, x);
-        stack[++sp] = R;
-        break;
-      }
-      case Opcode::SETTEXT: {
-        s.pc = static_cast<std::uint16_t>(s.pc + b1);
-        if (StackFull()) break;
-        const int n = b1 < TextBufferSize ? b1 : TextBufferSize;
-        std::memcpy(text, &control::CodeTable[at + 2], n);
-        text[n] = '\0';
-        break;
-      }
-      case Opcode::INPUTNUM: {
-        Matrix R;
-        display::InputNumber(text, R);
-        Push(R);
-        break;
-      }
-      case Opcode::SHOWTEXT:
-        display::ShowText(text);
-        break;
-      case Opcode::END:
-        stop = true;
-        break;
-    }
-    if (control::ErrorFlag) break;
-    if (stop) break;
-    if (env::UserBreakRequested()) {
-      control::ExecutionError(48);
-      userBreak = control::ErrorFlag;
-      break;
-    }
+  static void* dispatch[256];
+  static bool dispatchReady = false;
+  if (!dispatchReady) {
+    for (void*& d : dispatch) d = &&L_BAD;
+#define QV_OPCODE_LABEL(name, code, length, operands, effect, synopsis) dispatch[code] = &&L_##name;
+    QV_OPCODES(QV_OPCODE_LABEL)
+#undef QV_OPCODE_LABEL
+    dispatchReady = true;
   }
+
+  bool userBreak = false;
+  int at = 0;   // position of the running instruction
+  int op = 0;   // its opcode
+  int b1 = 0;   // its first operand byte
+  int pc = 0;   // the running frame's pc, kept here and stored back into s
+                // where calls, returns and the call trace need it
+
+  // pc moves past the instruction before it runs, so an error leaves it
+  // just after the failing instruction; jumps and calls set it again.
+#define QV_FETCH()                                                   \
+  do {                                                               \
+    at = pc;                                                         \
+    op = Byte(at);                                                   \
+    pc = at + Lengths.of[op];                                        \
+    b1 = Byte(at + 1);                                               \
+    goto* dispatch[op];                                              \
+  } while (0)
+#define NEXT()                                         \
+  do {                                                 \
+    if (control::ErrorFlag) goto finish;               \
+    if (env::UserBreakRequested()) goto user_break;    \
+    QV_FETCH();                                        \
+  } while (0)
+
+  QV_FETCH();
+
+L_UNOP:
+  ApplyUnary(b1, At(0));
+  NEXT();
+L_BINOP:
+  ApplyBinaryFast(b1, At(1), At(0));
+  Pop(1);
+  NEXT();
+L_FN0TO1: {
+  Matrix R;
+  BuiltinConstant(b1, R);
+  Push(R);
+  NEXT();
+}
+L_FN1TO1: {
+  Matrix R;
+  Fn1To1(b1, At(0), R);
+  Pop(1);
+  Push(R);
+  NEXT();
+}
+L_FN1TO2: {
+  Matrix R1, R2;
+  Fn1To2(b1, At(0), R1, R2);
+  Pop(1);
+  Push(R1);
+  Push(R2);
+  NEXT();
+}
+L_FN1TO3: {
+  Matrix R1, R2, R3;
+  Fn1To3(b1, At(0), R1, R2, R3);
+  Pop(1);
+  Push(R1);
+  Push(R2);
+  Push(R3);
+  NEXT();
+}
+L_FN2TO1: {
+  Matrix R;
+  Fn2To1(b1, At(1), At(0), R);
+  Pop(2);
+  Push(R);
+  NEXT();
+}
+L_FN2TO2: {
+  Matrix R1, R2;
+  Fn2To2(b1, At(1), At(0), R1, R2);
+  Pop(2);
+  Push(R1);
+  Push(R2);
+  NEXT();
+}
+L_FN2TO3: {
+  Matrix R1, R2, R3;
+  Fn2To3(b1, At(1), At(0), R1, R2, R3);
+  Pop(2);
+  Push(R1);
+  Push(R2);
+  Push(R3);
+  NEXT();
+}
+L_FN3TO1: {
+  Matrix R;
+  Fn3To1(b1, At(2), At(1), At(0), R);
+  Pop(3);
+  Push(R);
+  NEXT();
+}
+L_FN0TO0:
+  Fn0To0(b1);
+  NEXT();
+L_FN1TO0:
+  Fn1To0(b1, At(0));
+  Pop(1);
+  NEXT();
+L_FN2TO0:
+  Fn2To0(b1, At(1), At(0));
+  Pop(2);
+  NEXT();
+L_FN3TO0:
+  Fn3To0(b1, At(2), At(1), At(0));
+  Pop(3);
+  NEXT();
+L_CALL:
+  s.pc = static_cast<std::uint16_t>(pc);
+  Call(b1, Byte(at + 2), Byte(at + 3));
+  pc = s.pc;
+  NEXT();
+L_RETURN:
+  s.pc = static_cast<std::uint16_t>(pc);
+  if (!Return()) goto finish;
+  pc = s.pc;
+  NEXT();
+L_POP:
+  Pop(b1);
+  NEXT();
+L_MOVE: {
+  Matrix& from = Slot(b1);
+  Slot(Byte(at + 2)) = from;
+  from = EmptyMatrix;
+  NEXT();
+}
+L_FORINIT:
+  ForInit(b1);
+  NEXT();
+L_FORNEXT: {
+  if (s.nfor == 0) {
+    control::Bomb(5);
+    goto finish;
+  }
+  ForRecord& r = s.loops[s.nfor - 1];
+  ++r.counter;
+  if (r.counter <= r.count) {
+    values::CopyElement(language::VariableTable[r.slot].value, 1, 1, r.values, 1, r.counter);
+    if (!control::ErrorFlag) pc = (pc + 3);  // skip the JUMP out
+  }
+  NEXT();
+}
+L_FOREXIT:
+  if (s.nfor == 0) {
+    control::Bomb(6);
+    goto finish;
+  }
+  --s.nfor;
+  values::DisposeMatrix(s.loops[s.nfor].values);
+  NEXT();
+L_TEST: {
+  const Matrix& top = At(0);
+  const bool holds = IsScalarBlock(top) ? (top.elems->re != 0.0 || top.elems->im != 0.0) : values::NoZeroElement(top);
+  Pop(1);
+  if (holds) pc = (pc + 3);  // skip the JUMP taken on failure
+  NEXT();
+}
+L_JUMP:
+  pc = (s.codeStart + (b1 | (Byte(at + 2) << 8)));
+  NEXT();
+L_LOAD:
+L_LOADALL: {
+  if (Byte(pc) == OpBINOP && sp >= 1 && sp < StackSize) {
+    // LOAD k; BINOP op: slot k is the upper operand, read in place.
+    ApplyBinaryFast(Byte(pc + 1), At(0), Slot(b1));
+    pc = (pc + 2);
+    NEXT();
+  }
+  if (StackFull()) NEXT();
+  CopyValue(stack[sp + 1], Slot(b1));
+  ++sp;
+  NEXT();
+}
+L_LOADCOL: {
+  Matrix R;
+  values::StackColumns(R, Slot(b1));
+  Push(R);
+  NEXT();
+}
+L_LOADCOLS: {
+  Matrix R = EmptyMatrix;
+  LoadColumns(Slot(b1), At(0), R);
+  Pop(1);
+  Push(R);
+  NEXT();
+}
+L_LOADLIN: {
+  Matrix R = EmptyMatrix;
+  LoadLinear(Slot(b1), At(0), R);
+  Pop(1);
+  Push(R);
+  NEXT();
+}
+L_LOADROWS: {
+  Matrix R = EmptyMatrix;
+  LoadRows(Slot(b1), At(0), R);
+  Pop(1);
+  Push(R);
+  NEXT();
+}
+L_LOADSUB: {
+  Matrix R = EmptyMatrix;
+  LoadSub(Slot(b1), At(1), At(0), R);
+  Pop(2);
+  Push(R);
+  NEXT();
+}
+L_STORE:
+L_STOREALL: {
+  const int d = Byte(at + 2);
+  if (d == 0 && Byte(pc) == OpPOP && Byte(pc + 1) >= 1 && sp >= 1) {
+    // STORE k 0; POP n: the top value moves into the slot.
+    Matrix& slot = Slot(b1);
+    Release(slot);
+    slot = stack[sp];
+    stack[sp--] = EmptyMatrix;
+    Pop(Byte(pc + 1) - 1);
+    pc = (pc + 2);
+    NEXT();
+  }
+  StoreCopy(Slot(b1), At(d));
+  NEXT();
+}
+L_STORECOL: {
+  Matrix& slot = Slot(b1);
+  values::DisposeMatrix(slot);
+  values::StackColumns(slot, At(Byte(at + 2)));
+  NEXT();
+}
+L_STORECOLS:
+  StoreColumns(Slot(b1), At(Byte(at + 2)), At(Byte(at + 3)));
+  NEXT();
+L_STORELIN:
+  StoreLinear(Slot(b1), At(Byte(at + 2)), At(Byte(at + 3)));
+  NEXT();
+L_STOREROWS:
+  StoreRows(Slot(b1), At(Byte(at + 2)), At(Byte(at + 3)));
+  NEXT();
+L_STORESUB: {
+  const int dI = Byte(at + 3);
+  StoreSub(Slot(b1), At(Byte(at + 2)), At(dI), At(dI - 1));
+  NEXT();
+}
+L_PUSHNARGIN: {
+  Matrix R;
+  values::MakeScalar(R, s.nargin);
+  Push(R);
+  NEXT();
+}
+L_PUSHNARGOUT: {
+  Matrix R;
+  values::MakeScalar(R, s.nargout);
+  Push(R);
+  NEXT();
+}
+L_PUSHEMPTY: {
+  Matrix R = EmptyMatrix;
+  Push(R);
+  NEXT();
+}
+L_SHOWVAR:
+  display::ShowMatrix(Slot(b1));
+  NEXT();
+L_SETFORMAT:
+  display::SetFormat(At(0));
+  Pop(1);
+  NEXT();
+L_PUSHNUM: {
+  if (StackFull()) NEXT();
+  double x;
+  std::memcpy(&x, &control::CodeTable[at + 1], sizeof x);
+  const int next = Byte(pc);
+  if ((next == OpBINOP || next == OpFN2TO1) && sp >= 1) {
+    // PUSHNUM x; BINOP op or FN2TO1 op: the number is the upper operand,
+    // read in place.
+    values::Complex z{x, 0.0};
+    const Matrix number{1, 1, &z};
+    const int code = Byte(pc + 1);
+    pc = (pc + 2);
+    if (next == OpBINOP) {
+      ApplyBinaryFast(code, At(0), number);
+    } else {
+      Matrix R;
+      Fn2To1(code, At(0), number, R);
+      Pop(1);
+      Push(R);
+    }
+    NEXT();
+  }
+  values::MakeScalar(stack[sp + 1], x);
+  ++sp;
+  NEXT();
+}
+L_SETTEXT: {
+  pc = (pc + b1);
+  if (StackFull()) NEXT();
+  const int n = b1 < TextBufferSize ? b1 : TextBufferSize;
+  std::memcpy(text, &control::CodeTable[at + 2], n);
+  text[n] = '\0';
+  NEXT();
+}
+L_INPUTNUM: {
+  Matrix R;
+  display::InputNumber(text, R);
+  Push(R);
+  NEXT();
+}
+L_SHOWTEXT:
+  display::ShowText(text);
+  NEXT();
+L_END:
+  goto finish;
+L_BAD:
+  control::Bomb(7);
+  console::StartNormalOutput();
+  console::WriteS("s.pc: ");
+  console::WriteN(static_cast<unsigned long>(at), 0);
+  console::WriteS(" opcode: ");
+  console::WriteN(static_cast<unsigned long>(op), 0);
+  console::WriteL();
+  goto finish;
+
+user_break:
+  control::ExecutionError(48);
+  userBreak = control::ErrorFlag;
+finish:
+#undef NEXT
+#undef QV_FETCH
+  s.pc = static_cast<std::uint16_t>(pc);
   if (control::ErrorFlag) RecordCallTrace(userBreak);
   Unwind();
 }

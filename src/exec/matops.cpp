@@ -6,12 +6,18 @@
 #include "exec/matops.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include "control/errors.h"
 #include "control/qverrors.h"
 #include "display/matrixio.h"
+#include "numeric/columnop.h"
+#include "numeric/eigenval.h"
+#include "numeric/ludecomp.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
+#include "numeric/matrixmu.h"
+#include "numeric/svdecomp.h"
 #include "values/build.h"
 #include "values/structur.h"
 
@@ -26,11 +32,6 @@ enum UnaryCode {
   uABS = 0, uACOS = 1, uASIN = 2, uATAN = 3, uCONJ = 4, uCOS = 5, uEXP = 6, uFIX = 7, uIMAG = 8,
   uLOG = 9, uREAL = 10, uROUND = 11, uSIGN = 12, uSIN = 13, uSQRT = 14, uTAN = 15, uNEG = 16,
   uUMNS = 17
-};
-// Kind 1: elementwise operators of two inputs.
-enum BinaryCode {
-  bADD = 0, bSUB = 1, bEMUL = 2, bELDV = 3, bERDV = 4, bATAN2 = 5, bEQU = 6, bGTR = 7, bGEQ = 8,
-  bNEQ = 9, bLEQ = 10, bLES = 11, bAND = 12, bOR = 13
 };
 // Kind 2: constants.
 enum ConstantCode { cPI = 0, cSHORT = 1, cSHORTE = 2, cLONG = 3, cLONGE = 4 };
@@ -72,14 +73,12 @@ inline void ApplyElementwise(void (*f)(Complex&, Complex), Complex* z, int n) {
 
 inline double Truth(bool b) { return b ? 1.0 : 0.0; }
 
-// Sum of two stored reals. The operands lie inside the band of the
-// numerical library, but repeated sums can grow past it; a sum beyond the
-// largest double is kept at that value (the display shows it as infinity)
-// instead of raising a floating-point overflow.
-inline double SaturatedSum(long double s) {
-  if (s > DBL_MAX) return DBL_MAX;
-  if (s < -DBL_MAX) return -DBL_MAX;
-  return static_cast<double>(s);
+
+// A column reduction with one output; the index output is not asked for.
+void Reduce(numeric::ColumnOp op, const Matrix& A, Matrix& R) {
+  Matrix index = values::EmptyMatrix;
+  numeric::ColumnReduce(op, false, R, index, A);
+  values::DisposeMatrix(index);
 }
 
 }  // namespace
@@ -131,45 +130,12 @@ void ApplyBinary(int code, Matrix& A, const Matrix& B) {
     control::Bomb(BombUnknownCode);
     return;
   }
-  if (!values::SameSize(A, B)) return;
+  // SameSize reports the mismatch; equal sizes are the common case.
+  if ((A.rows != B.rows || A.cols != B.cols) && !values::SameSize(A, B)) return;
   const int n = values::Count(A);
   Complex* a = A.elems;
   const Complex* b = B.elems;
   switch (code) {
-    case bADD:
-      for (int k = 0; k < n; ++k)
-        a[k] = Complex{SaturatedSum(static_cast<long double>(a[k].re) + b[k].re),
-                       SaturatedSum(static_cast<long double>(a[k].im) + b[k].im)};
-      return;
-    case bSUB:
-      for (int k = 0; k < n; ++k)
-        a[k] = Complex{SaturatedSum(static_cast<long double>(a[k].re) - b[k].re),
-                       SaturatedSum(static_cast<long double>(a[k].im) - b[k].im)};
-      return;
-    case bEQU:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re == b[k].re && a[k].im == b[k].im), 0.0};
-      return;
-    case bNEQ:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re != b[k].re || a[k].im != b[k].im), 0.0};
-      return;
-    case bGTR:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re > b[k].re), 0.0};
-      return;
-    case bGEQ:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re >= b[k].re), 0.0};
-      return;
-    case bLEQ:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re <= b[k].re), 0.0};
-      return;
-    case bLES:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re < b[k].re), 0.0};
-      return;
-    case bAND:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re != 0.0 && b[k].re != 0.0), 0.0};
-      return;
-    case bOR:
-      for (int k = 0; k < n; ++k) a[k] = Complex{Truth(a[k].re != 0.0 || b[k].re != 0.0), 0.0};
-      return;
     case bEMUL:
       for (int k = 0; k < n && !control::ErrorFlag; ++k) numeric::CMul(a[k], a[k], b[k]);
       return;
@@ -181,6 +147,9 @@ void ApplyBinary(int code, Matrix& A, const Matrix& B) {
       return;
     case bATAN2:
       for (int k = 0; k < n; ++k) a[k] = Complex{numeric::RealArcTan2(a[k].re, b[k].re), 0.0};
+      return;
+    default:
+      for (int k = 0; k < n; ++k) SimpleBinary(code, a[k], b[k]);
       return;
   }
 }
@@ -205,21 +174,18 @@ void Fn1To1(int code, const Matrix& A, Matrix& R) {
     case f11SIZE: values::SizeRow(A, R); return;
     case f11TRPO: values::Transpose(A, false, R); return;
     case f11CNPO: values::Transpose(A, true, R); return;
-    case f11ANY: case f11ALL: case f11MAX: case f11MIN: case f11SUM:
-      // NOT YET WIRED: ColumnReduce of the column operations.
-      return;
-    case f11DET: case f11INV: case f11LU1:
-      // NOT YET WIRED: Determinant, Inverse, LUUpper of the LU module.
-      return;
-    case f11EIG:
-      // NOT YET WIRED: Eigenvalues.
-      return;
-    case f11EXPM:
-      // NOT YET WIRED: MatExp of the matrix products.
-      return;
-    case f11QR1: case f11SVD1:
-      // NOT YET WIRED: QROnly, SingularValues.
-      return;
+    case f11ANY: Reduce(numeric::ColAny, A, R); return;
+    case f11ALL: Reduce(numeric::ColAll, A, R); return;
+    case f11MAX: Reduce(numeric::ColMax, A, R); return;
+    case f11MIN: Reduce(numeric::ColMin, A, R); return;
+    case f11SUM: Reduce(numeric::ColSum, A, R); return;
+    case f11DET: numeric::Determinant(R, A); return;
+    case f11INV: numeric::Inverse(R, A); return;
+    case f11LU1: numeric::LUUpper(R, A); return;
+    case f11EIG: numeric::Eigenvalues(R, A); return;
+    case f11EXPM: numeric::MatExp(R, A); return;
+    case f11QR1: numeric::QROnly(R, A); return;
+    case f11SVD1: numeric::SingularValues(R, A); return;
     default: control::Bomb(BombUnknownCode); return;
   }
 }
@@ -229,31 +195,21 @@ void Fn1To2(int code, const Matrix& A, Matrix& R1, Matrix& R2) {
   R2 = values::EmptyMatrix;
   switch (code) {
     case f12SIZ2: values::SizePair(A, R1, R2); return;
-    case f12LU:
-      // NOT YET WIRED: LUDecompose.
-      return;
-    case f12QR:
-      // NOT YET WIRED: QRDecompose.
-      return;
-    case f12EIG2:
-      // NOT YET WIRED: EigenSystem.
-      return;
-    case f12MAX2: case f12MIN2:
-      // NOT YET WIRED: ColumnReduce with the index output.
-      return;
+    case f12LU: numeric::LUDecompose(R1, R2, A); return;
+    case f12QR: numeric::QRDecompose(R1, R2, A); return;
+    case f12EIG2: numeric::EigenSystem(R1, R2, A); return;
+    case f12MAX2: numeric::ColumnReduce(numeric::ColMax, true, R1, R2, A); return;
+    case f12MIN2: numeric::ColumnReduce(numeric::ColMin, true, R1, R2, A); return;
     default: control::Bomb(BombUnknownCode); return;
   }
 }
 
 void Fn1To3(int code, const Matrix& A, Matrix& R1, Matrix& R2, Matrix& R3) {
-  (void)A;
   R1 = values::EmptyMatrix;
   R2 = values::EmptyMatrix;
   R3 = values::EmptyMatrix;
   switch (code) {
-    case f13SVD:
-      // NOT YET WIRED: SingularValueDecomposition.
-      return;
+    case f13SVD: numeric::SingularValueDecomposition(R1, R2, R3, A); return;
     default: control::Bomb(BombUnknownCode); return;
   }
 }
@@ -267,10 +223,12 @@ void Fn2To1(int code, const Matrix& A, const Matrix& B, Matrix& R) {
     case f21COLC: values::CatenateHorizontal(A, B, R); return;
     case f21ROWC: values::CatenateVertical(A, B, R); return;
     case f21RAN2: values::BuildRange(A, B, R); return;
-    case f21MMUL: case f21MLDV: case f21MRDV: case f21MPOW: case f21EPOW: case f21COMM:
-      // NOT YET WIRED: MatMul, ScalarLeftDivide, ScalarRightDivide,
-      // MatPower, ElemPower, Commutator of the matrix products.
-      return;
+    case f21MMUL: numeric::MatMul(R, A, B); return;
+    case f21MLDV: numeric::ScalarLeftDivide(R, A, B); return;
+    case f21MRDV: numeric::ScalarRightDivide(R, A, B); return;
+    case f21MPOW: numeric::MatPower(R, A, B); return;
+    case f21EPOW: numeric::ElemPower(R, A, B); return;
+    case f21COMM: numeric::Commutator(R, A, B); return;
     default: control::Bomb(BombUnknownCode); return;
   }
 }

@@ -21,17 +21,76 @@
 //
 // A code that no entry of its kind has is an internal failure, Bomb 24.
 #pragma once
+#include <cfloat>
+#include <cmath>
+
 #include "values/matrices.h"
 
 namespace exec {
 
+using values::Complex;
 using values::Matrix;
+
+// ---- One element of the operators that need no scalar library -------------
+//
+// Codes of kind 1 (the order of the built-in table; ORDER BUILTIN).
+enum BinaryCode {
+  bADD = 0, bSUB = 1, bEMUL = 2, bELDV = 3, bERDV = 4, bATAN2 = 5, bEQU = 6, bGTR = 7, bGEQ = 8,
+  bNEQ = 9, bLEQ = 10, bLES = 11, bAND = 12, bOR = 13
+};
+
+namespace element {
+// Sum and difference of two stored reals. The operands lie inside the band
+// of the numerical library, but repeated sums can grow past it; a result
+// beyond the largest double is kept at that value (the display shows it as
+// infinity) instead of raising a floating-point overflow. Below half the
+// largest double the double operation cannot overflow, and under
+// toward-zero rounding it gives the same value as the extended sum
+// rounded to a double.
+constexpr double HalfMax = DBL_MAX / 2;
+inline double Saturated(long double s) {
+  if (s > DBL_MAX) return DBL_MAX;
+  if (s < -DBL_MAX) return -DBL_MAX;
+  return static_cast<double>(s);
+}
+inline bool Small(double a, double b) { return std::fabs(a) < HalfMax && std::fabs(b) < HalfMax; }
+inline double Sum(double a, double b) { return Small(a, b) ? a + b : Saturated(static_cast<long double>(a) + b); }
+inline double Difference(double a, double b) {
+  return Small(a, b) ? a - b : Saturated(static_cast<long double>(a) - b);
+}
+inline Complex Truth(bool b) { return Complex{b ? 1.0 : 0.0, 0.0}; }
+}  // namespace element
+
+// a := a op b for + - == ~= > >= <= < & |, which cannot fail; FALSE (and a
+// untouched) for the other codes. Inline, so that the interpreter's scalar
+// operations need no call.
+[[gnu::always_inline]] inline bool SimpleBinary(int code, Complex& a, const Complex& b) {
+  using namespace element;
+  switch (code) {
+    case bADD: a = Complex{Sum(a.re, b.re), Sum(a.im, b.im)}; return true;
+    case bSUB: a = Complex{Difference(a.re, b.re), Difference(a.im, b.im)}; return true;
+    case bEQU: a = Truth(a.re == b.re && a.im == b.im); return true;
+    case bNEQ: a = Truth(a.re != b.re || a.im != b.im); return true;
+    case bGTR: a = Truth(a.re > b.re); return true;
+    case bGEQ: a = Truth(a.re >= b.re); return true;
+    case bLEQ: a = Truth(a.re <= b.re); return true;
+    case bLES: a = Truth(a.re < b.re); return true;
+    case bAND: a = Truth(a.re != 0.0 && b.re != 0.0); return true;
+    case bOR: a = Truth(a.re != 0.0 || b.re != 0.0); return true;
+    default: return false;
+  }
+}
 
 // Kind 0 (UNOP): every element of M is replaced by op(element).
 void ApplyUnary(int code, Matrix& M);
 // Kind 1 (BINOP): SameSize(A, B) first (ExecutionError 11 and nothing
 // computed); a scalar is not expanded. Then A[k] := op(A[k], B[k]).
 void ApplyBinary(int code, Matrix& A, const Matrix& B);
+// ApplyBinary with the two-scalar case of SimpleBinary done inline.
+inline void ApplyBinaryFast(int code, Matrix& A, const Matrix& B) {
+  if (A.rows == 1 && A.cols == 1 && B.rows == 1 && B.cols == 1 && SimpleBinary(code, *A.elems, *B.elems)) return;
+  ApplyBinary(code, A, B);
+}
 // Kind 2 (FN0TO1): R := the constant as a 1-by-1 matrix.
 void BuiltinConstant(int code, Matrix& R);
 

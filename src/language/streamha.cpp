@@ -2,6 +2,7 @@
 // and the classification of a statement.
 #include "language/streamha.h"
 
+#include "console/keyboard.h"
 #include "console/user.h"
 #include "control/qverrors.h"
 #include "env/commands.h"
@@ -157,9 +158,8 @@ void NextStatement(bool fromConsole, StatementRecord& record, control::TextRange
       const int before = range.TxMax;
       console::GetUserBuffer(MissingHint(record.missing));
       ConsoleRange(range);
-      if (range.TxMax == before) {
-        // Nothing more came (the input has ended): the statement stays
-        // incomplete.
+      if (console::InputEnded() || range.TxMax == before) {
+        // The input has ended inside the statement: it stays incomplete.
         SynErrorAtEnd(range, 13);
         return;
       }

@@ -304,13 +304,13 @@ void EigenCompute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A) {
   }
   if (ErrorFlag) return;
 
-  // The accumulations are unguarded; a result beyond Huge (possible only for
-  // defective matrices of extreme scale) is reported, not stored.
+  // The accumulations are unguarded; a result that cannot be stored
+  // (possible only for defective matrices of extreme scale) is reported.
   const int n = int(w.n);
   bool overflow = false;
   for (int i = 1; i <= n; ++i) {
-    overflow = overflow || WAbs1(w.W[i]) > control::Huge;
-    for (int j = 1; wantVectors && j <= n; ++j) overflow = overflow || WAbs1(w.Z.a[i][j]) > control::Huge;
+    overflow = overflow || WBeyondStorage(w.W[i]);
+    for (int j = 1; wantVectors && j <= n; ++j) overflow = overflow || WBeyondStorage(w.Z.a[i][j]);
   }
   if (overflow) {
     ExecutionError(ErrOverflow);

@@ -21,6 +21,12 @@ constexpr int ErrOverflow = 21;   // "Overflow in multiplication"
 
 constexpr WComplex Zero{0, 0};
 
+// A reflection is skipped when the part it would zero has a norm below Tiny,
+// the smallest magnitude treated as non-zero. (A test of the sum of squares
+// against Tiny itself would leave every element below about 3E-50 standing,
+// and the bidiagonal form, read off the two diagonals, would then be wrong.)
+constexpr WReal TinySquared = WReal(control::Tiny) * control::Tiny;
+
 void SetIdentity(WWork& X, unsigned n) {
   for (unsigned i = 1; i <= n; ++i)
     for (unsigned j = 1; j <= n; ++j) X.a[i][j] = WComplex{i == j ? 1.0L : 0.0L, 0};
@@ -40,14 +46,46 @@ bool UnitPhase(const WComplex& p, WComplex& u, WReal& r) {
   return true;
 }
 
-// Columns p and q of X (rows 1..rows) := (y*c + z*s, z*c - y*s).
-void RotateColumns(WWork& X, unsigned rows, int p, int q, WReal c, WReal s) {
+// The plane rotations of one sweep, recorded while the bidiagonal is
+// chased and applied to the unitary factors afterwards: the chase does not
+// read the factors, and applying the rotations row by row, each element
+// passing through the whole sequence in the same order, gives the same
+// results while every element is loaded and stored only once.
+struct Rotations {
+  WReal c[values::WorkOrder + 1], s[values::WorkOrder + 1];
+  int first = 0, last = -1;  // rotation j acts on columns (j, j+1), or (pivot, j)
+};
+
+// Rotations first..last on the column pairs (j, j+1), in order:
+// (y, z) := (y*c + z*s, z*c - y*s).
+void ApplyChain(WWork& X, unsigned rows, const Rotations& q) {
+  if (q.last < q.first) return;
   for (unsigned r = 1; r <= rows; ++r) {
-    WComplex& y = X.a[r][p];
-    WComplex& z = X.a[r][q];
-    const WComplex y0 = y, z0 = z;
-    y = WComplex{y0.re * c + z0.re * s, y0.im * c + z0.im * s};
-    z = WComplex{z0.re * c - y0.re * s, z0.im * c - y0.im * s};
+    auto& x = X.a[r];
+    WComplex carry = x[q.first];
+    for (int j = q.first; j <= q.last; ++j) {
+      const WComplex z = x[j + 1];
+      const WReal c = q.c[j], s = q.s[j];
+      x[j] = WComplex{carry.re * c + z.re * s, carry.im * c + z.im * s};
+      carry = WComplex{z.re * c - carry.re * s, z.im * c - carry.im * s};
+    }
+    x[q.last + 1] = carry;
+  }
+}
+
+// Rotations first..last on the column pairs (pivot, i), in order.
+void ApplyFan(WWork& X, unsigned rows, int pivot, const Rotations& q) {
+  if (q.last < q.first) return;
+  for (unsigned r = 1; r <= rows; ++r) {
+    auto& x = X.a[r];
+    WComplex carry = x[pivot];
+    for (int i = q.first; i <= q.last; ++i) {
+      const WComplex z = x[i];
+      const WReal c = q.c[i], s = q.s[i];
+      x[i] = WComplex{z.re * c - carry.re * s, z.im * c - carry.im * s};
+      carry = WComplex{carry.re * c + z.re * s, carry.im * c + z.im * s};
+    }
+    x[pivot] = carry;
   }
 }
 
@@ -117,7 +155,7 @@ void ReflectColumn(SvdWork& w, int k, int j) {
   const int m = int(w.m), n = int(w.n);
   WReal s = 0;
   for (int i = k + 1; i <= m; ++i) s += A[i][j].re * A[i][j].re + A[i][j].im * A[i][j].im;
-  if (s < Tiny) return;
+  if (s < TinySquared) return;
   const Reflector h = MakeReflector(A[k][j].re, s);
 
   // H a = a - v (v' a) / gamma for the columns right of the pivot.
@@ -197,7 +235,7 @@ void ReflectRow(SvdWork& w, int k, int j) {
   const int m = int(w.m), n = int(w.n);
   WReal s = 0;
   for (int c = j + 1; c <= n; ++c) s += A[k][c].re * A[k][c].re + A[k][c].im * A[k][c].im;
-  if (s < Tiny) return;
+  if (s < TinySquared) return;
   const Reflector h = MakeReflector(A[k][j].re, s);
   WComplex row[values::WorkOrder + 1];
   for (int c = j + 1; c <= n; ++c) row[c] = A[k][c];
@@ -220,11 +258,12 @@ bool Load(SvdWork& w, const Matrix& A) {
 }
 
 // M := the leading rows-by-cols block of X (transposed when asked), after a
-// test that every element fits the band; ExecutionError 21 beyond Huge.
+// test that every element can be stored (only inputs near the largest stored
+// real come close); ExecutionError 21 otherwise.
 void Store(Matrix& M, const WWork& X, unsigned rows, unsigned cols, bool transpose = false) {
   for (unsigned i = 1; i <= rows; ++i)
     for (unsigned j = 1; j <= cols; ++j)
-      if (WAbs1(transpose ? X.a[j][i] : X.a[i][j]) > control::Huge) {
+      if (WBeyondStorage(transpose ? X.a[j][i] : X.a[i][j])) {
         ExecutionError(ErrOverflow);
         return;
       }
@@ -286,6 +325,8 @@ void BidiagonalSweep(SvdWork& w, int k) {
       }
     }
     if (cancel) {
+      Rotations fan;
+      fan.first = l;
       WReal c = 0, s = 1;
       for (int i = l; i <= k; ++i) {
         const WReal f = s * E[i];
@@ -296,8 +337,11 @@ void BidiagonalSweep(SvdWork& w, int k) {
         W[i] = (f * f + g * g) * r;
         c = g * r;
         s = -f * r;
-        if (vectors) RotateColumns(w.QRUnitary, w.m, l - 1, i, c, s);
+        fan.c[i] = c;
+        fan.s[i] = s;
+        fan.last = i;
       }
+      if (vectors) ApplyFan(w.QRUnitary, w.m, l - 1, fan);
     }
     if (l == k) return;  // w[k] has converged
 
@@ -308,6 +352,9 @@ void BidiagonalSweep(SvdWork& w, int k) {
     f = ((x - z) * (x + z) + h * (y / (f + (f >= 0 ? g : -g)) - h)) / x;
 
     // Chase the bulge down the block; a zero norm keeps the previous c and s.
+    Rotations right, left;
+    right.first = left.first = l;
+    right.last = left.last = k - 1;
     WReal c = 1, s = 1;
     for (int j = l; j <= k - 1; ++j) {
       const int i = j + 1;
@@ -321,12 +368,18 @@ void BidiagonalSweep(SvdWork& w, int k) {
       g = g * c - x * s;
       h = y * s;
       y = y * c;
-      if (vectors) RotateColumns(w.SVDRight, w.n, j, i, c, s);
+      right.c[j] = c;
+      right.s[j] = s;
       Rotation(f, h, z, c, s);
       W[j] = z;
       f = c * g + s * y;
       x = c * y - s * g;
-      if (vectors) RotateColumns(w.QRUnitary, w.m, j, i, c, s);
+      left.c[j] = c;
+      left.s[j] = s;
+    }
+    if (vectors) {
+      ApplyChain(w.SVDRight, w.n, right);
+      ApplyChain(w.QRUnitary, w.m, left);
     }
     E[l] = 0;
     E[k] = f;

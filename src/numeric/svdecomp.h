@@ -64,7 +64,7 @@ void PhaseColumn(SvdWork& w, int k, int j);
 // Householder reflection from the left zeroing QRWork[k+1..m][j] below the
 // real pivot at (k, j), applied to columns j..n and accumulated into
 // QRUnitary. The pivot becomes -sign(pivot) * the norm of the column part.
-// Nothing happens when the sum of squares below the pivot is under Tiny.
+// Nothing happens when the part below the pivot has a norm under Tiny.
 void ReflectColumn(SvdWork& w, int k, int j);
 // The same from the right, zeroing QRWork[k][j+1..n], applied to rows k..m
 // and accumulated into SVDRight.

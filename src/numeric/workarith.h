@@ -34,11 +34,14 @@ inline WReal WAbs1(const WComplex& z) { return WAbs(z.re) + WAbs(z.im); }
 inline bool WIsZero(const WComplex& z) { return z.re == 0 && z.im == 0; }
 
 inline WComplex ToWork(const values::Complex& z) { return WComplex{z.re, z.im}; }
-// The stored value of z; a part below Tiny in modulus becomes 0.
-inline values::Complex ToStored(const WComplex& z) {
-  return values::Complex{WAbs(z.re) < control::Tiny ? 0.0 : double(z.re),
-                         WAbs(z.im) < control::Tiny ? 0.0 : double(z.im)};
+// TRUE when z cannot be stored: a part beyond the largest stored real.
+inline bool WBeyondStorage(const WComplex& z) {
+  constexpr WReal Largest = 1.7976931348623157e308L;
+  return WAbs(z.re) > Largest || WAbs(z.im) > Largest;
 }
+// The stored value of z (rounded toward zero, like every operation).
+// REQUIRES: !WBeyondStorage(z).
+inline values::Complex ToStored(const WComplex& z) { return values::Complex{double(z.re), double(z.im)}; }
 
 // acc := acc + a*b, acc - a*b, acc + conj(a)*b; no range test.
 inline void WMulAdd(WComplex& acc, const WComplex& a, const WComplex& b) {

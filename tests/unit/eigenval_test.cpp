@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "dense_test_util.h"
+#include "console/keyboard.h"
+#include "console/textstyl.h"
 #include "env/qvdos.h"
+#include "platform/screen.h"
 
 using namespace densetest;
 
@@ -100,7 +103,7 @@ TEST_F(EigenTest, KnownEigenvalues) {
     EXPECT_FALSE(control::ErrorFlag) << c.name;
     EXPECT_TRUE(SameSet(got, c.values, 1e-14L)) << c.name;
     System s = Vectors(c.A);
-    EXPECT_LT(Residual(c.A, s), 16) << c.name;
+    EXPECT_LT(Residual(c.A, s), 4) << c.name;
   }
 }
 
@@ -138,7 +141,7 @@ TEST_F(EigenTest, VectorsAreNotNormalisedAndRealForRealSpectra) {
       for (int j = 1; j < i; ++j) A(i, j) = A(j, i);
     System s2 = Vectors(A);
     ASSERT_FALSE(control::ErrorFlag) << n;
-    EXPECT_LT(Residual(A, s2), 200) << n;
+    EXPECT_LT(Residual(A, s2), 4) << n;
     for (int j = 1; j <= n; ++j) {
       long double im = 0, all = 0;
       for (int i = 1; i <= n; ++i) {
@@ -164,7 +167,7 @@ TEST_F(EigenTest, RandomMatricesSatisfyAVEqualsVD) {
         ASSERT_FALSE(control::ErrorFlag) << "order " << n << " trial " << trial;
         long double r = Residual(A, s);
         worst = std::max(worst, r);
-        EXPECT_LT(r, 200) << "order " << n << " trial " << trial << (real ? " real" : " complex");
+        EXPECT_LT(r, 4) << "order " << n << " trial " << trial << (real ? " real" : " complex");
         // The eigenvalues by themselves are those of D, and add up to the trace.
         std::vector<C> e = Values(A);
         C trace = 0, sum = 0;
@@ -223,6 +226,68 @@ TEST_F(EigenTest, UserBreakEndsTheIteration) {
   EXPECT_FALSE(control::ErrorFlag);
   values::DisposeMatrix(E);
   values::DisposeMatrix(A);
+}
+
+}  // namespace
+
+namespace {
+
+// The errors the iteration itself can reach, on matrices that reach them.
+TEST_F(EigenTest, IterationLimitAndRangeGuards) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  // A cyclic permutation of order 7: every eigenvalue has modulus 1 and the
+  // LR steps with their exceptional shifts do not split it within 30.
+  Dense cycle(7, 7);
+  for (int i = 1; i <= 7; ++i) cycle(i, i % 7 + 1) = 1;
+  std::mt19937_64 g(41);
+  Dense large = Random(g, 4, 4, false), small = Random(g, 4, 4, false);
+  for (C& z : large.v) z *= 1e60L;  // the shift's product passes Huge
+  for (C& z : small.v) z *= 1e-99L;  // the multipliers' divisors fall below Tiny
+  struct Case {
+    const char* name;
+    const Dense& A;
+    int code;
+  };
+  for (const Case& c : {Case{"cycle of 7", cycle, 86}, Case{"scale 1e60", large, 21}, Case{"scale 1e-99", small, 22}}) {
+    Matrix A = ToMatrix(c.A), E, V, D;
+    EXPECT_EXECUTION_ERROR(c.code, numeric::Eigenvalues(E, A), &E);
+    EXPECT_EXECUTION_ERROR(c.code, numeric::EigenSystem(V, D, A), &V, &D);
+    values::DisposeMatrix(A);
+  }
+  // A cycle of 6 still converges, to the sixth roots of unity.
+  Dense cycle6(6, 6);
+  for (int i = 1; i <= 6; ++i) cycle6(i, i % 6 + 1) = 1;
+  std::vector<C> roots;
+  for (int k = 0; k < 6; ++k) roots.push_back(std::polar(1.0L, k * 3.14159265358979323846L / 3));
+  EXPECT_TRUE(SameSet(Values(cycle6), roots, 1e-14L));
+}
+
+}  // namespace
+
+namespace {
+
+// A key pressed during the iteration leads to the question "Abort"; 'Y'
+// ends the computation with the break error, 'N' lets it go on.
+TEST_F(EigenTest, KeyAnsweredYesBreaksTheIteration) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  platform::HeadlessBackend keys;
+  platform::OpenScreen(&keys);
+  console::InitTextStyles();
+  env::SetBreakPollInterval(1);
+  std::mt19937_64 g(13);
+  Matrix A = ToMatrix(Random(g, 8, 8, false)), E, V, D;
+  keys.QueueKey(' ');
+  keys.QueueKey('Y');
+  EXPECT_EXECUTION_ERROR(87, numeric::EigenSystem(V, D, A), &V, &D);
+  keys.QueueKey(' ');
+  keys.QueueKey('N');
+  numeric::Eigenvalues(E, A);
+  EXPECT_FALSE(control::ErrorFlag) << "a break answered no must not stop the iteration";
+  EXPECT_EQ(E.rows, 8);
+  EXPECT_EQ(keys.starved, 0);
+  values::DisposeMatrix(E);
+  values::DisposeMatrix(A);
+  platform::CloseScreen();
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include "dense_test_util.h"
+#include "console/keyboard.h"
+#include "console/textstyl.h"
 #include "env/qvdos.h"
+#include "platform/screen.h"
 
 using namespace densetest;
 
@@ -95,7 +98,7 @@ TEST_F(SvdTest, QRKnownCases) {
   EXPECT_EQ(f.R(2, 1), C(0));
   EXPECT_NEAR(double(f.R(1, 2).real()), -1.4142135623730951, 1e-15);
   EXPECT_LT(std::abs(f.R(2, 2)), 1e-15L);
-  EXPECT_LT(Relative(Real(2, 2, {0, 1, 0, 1}), Mul(f.Q, f.R)), 8);
+  EXPECT_LT(Relative(Real(2, 2, {0, 1, 0, 1}), Mul(f.Q, f.R)), 4);
   // A complex pivot is made real first.
   Dense c(2, 2);
   c(1, 1) = C(0, 3);
@@ -104,7 +107,7 @@ TEST_F(SvdTest, QRKnownCases) {
   f = Factor(c);
   EXPECT_NEAR(double(std::abs(f.R(1, 1))), 5, 1e-14);
   EXPECT_EQ(f.R(1, 1).imag(), 0);
-  EXPECT_LT(Relative(c, Mul(f.Q, f.R)), 8);
+  EXPECT_LT(Relative(c, Mul(f.Q, f.R)), 4);
 }
 
 TEST_F(SvdTest, QRWithOneOutputIsQ) {
@@ -138,8 +141,8 @@ TEST_F(SvdTest, RandomQRIsUnitaryTimesEchelon) {
         ASSERT_EQ(f.Q.cols, m);
         ASSERT_EQ(f.R.rows, m);
         ASSERT_EQ(f.R.cols, n);
-        EXPECT_LT(Relative(A, Mul(f.Q, f.R)), 16) << m << "x" << n;
-        EXPECT_LT(Unitarity(f.Q), 16) << m << "x" << n;
+        EXPECT_LT(Relative(A, Mul(f.Q, f.R)), 4) << m << "x" << n;
+        EXPECT_LT(Unitarity(f.Q), 4) << m << "x" << n;
         EXPECT_TRUE(RowEchelon(f.R)) << m << "x" << n;
       }
   QR z = Factor(Dense(3, 2));
@@ -182,7 +185,7 @@ TEST_F(SvdTest, DecompositionShapesAndTheGoldenRatio) {
   EXPECT_NEAR(double(f.S(2, 2).real()), 0.6180339887498949, 4e-16);
   EXPECT_LE(std::abs(f.S(1, 2)), 2.7e-99L) << "the remainder is below anorm * Tiny";
   EXPECT_EQ(f.S(2, 1), C(0));
-  EXPECT_LT(Relative(Real(2, 2, {1, 1, 0, 1}), Mul(Mul(f.U, f.S), Adjoint(f.V))), 8);
+  EXPECT_LT(Relative(Real(2, 2, {1, 1, 0, 1}), Mul(Mul(f.U, f.S), Adjoint(f.V))), 4);
 
   struct Shape {
     int m, n;
@@ -198,7 +201,7 @@ TEST_F(SvdTest, DecompositionShapesAndTheGoldenRatio) {
     EXPECT_EQ(d.S.cols, sh.n);
     EXPECT_EQ(d.V.rows, sh.n);
     EXPECT_EQ(d.V.cols, sh.n);
-    EXPECT_LT(Relative(A, Mul(Mul(d.U, d.S), Adjoint(d.V))), 16) << sh.m << "x" << sh.n;
+    EXPECT_LT(Relative(A, Mul(Mul(d.U, d.S), Adjoint(d.V))), 4) << sh.m << "x" << sh.n;
   }
 }
 
@@ -215,9 +218,9 @@ TEST_F(SvdTest, RandomSvdResidualsAndOrder) {
             for (int j = 1; j <= n; ++j) A(i, j) = A(i, 1) * A(1, j);
         USV f = Decompose(A);
         ASSERT_FALSE(control::ErrorFlag) << m << "x" << n;
-        EXPECT_LT(Relative(A, Mul(Mul(f.U, f.S), Adjoint(f.V))), 32) << m << "x" << n;
-        EXPECT_LT(Unitarity(f.U), 32) << m << "x" << n;
-        EXPECT_LT(Unitarity(f.V), 32) << m << "x" << n;
+        EXPECT_LT(Relative(A, Mul(Mul(f.U, f.S), Adjoint(f.V))), 4) << m << "x" << n;
+        EXPECT_LT(Unitarity(f.U), 4) << m << "x" << n;
+        EXPECT_LT(Unitarity(f.V), 4) << m << "x" << n;
         const int k = std::min(m, n);
         Dense s = Values(A);
         ASSERT_EQ(s.rows, k);
@@ -264,6 +267,76 @@ TEST_F(SvdTest, UserBreakEndsTheSweeps) {
   env::MarkUserBreak();
   EXPECT_EXECUTION_ERROR(92, numeric::SingularValueDecomposition(U, S, V, A), &U, &S, &V);
   values::DisposeMatrix(A);
+}
+
+}  // namespace
+
+namespace {
+
+// Negligibility is absolute (anorm * Tiny): a matrix whose small singular
+// values converge slowly runs out of sweeps, here the Hilbert matrix of order
+// 9 (the one of order 8 still succeeds).
+TEST_F(SvdTest, SweepLimit) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  auto hilbert = [](int n) {
+    Dense H(n, n);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) H(i, j) = 1.0L / (i + j - 1);
+    return H;
+  };
+  Dense h8 = Values(hilbert(8));
+  ASSERT_FALSE(control::ErrorFlag);
+  EXPECT_NEAR(double(h8(8, 1).real()), 1.1115390e-10, 1e-16);
+  Matrix A = ToMatrix(hilbert(9)), U, S, V;
+  EXPECT_EXECUTION_ERROR(91, numeric::SingularValues(S, A), &S);
+  EXPECT_EXECUTION_ERROR(91, numeric::SingularValueDecomposition(U, S, V, A), &U, &S, &V);
+  values::DisposeMatrix(A);
+}
+
+// The working format's range carries matrices far from 1 in scale; below
+// about 3E-50 the elements would stay unreduced if the reflections tested
+// their sums of squares against Tiny.
+TEST_F(SvdTest, ExtremeScales) {
+  std::mt19937_64 g(43);
+  for (long double scale : {1e-90L, 1e-60L, 1e60L, 1e150L, 1e300L}) {
+    Dense A = Random(g, 6, 5, false);
+    for (C& z : A.v) z *= scale;
+    QR f = Factor(A);
+    ASSERT_FALSE(control::ErrorFlag) << double(scale);
+    EXPECT_LT(Relative(A, Mul(f.Q, f.R)), 4) << double(scale);
+    EXPECT_LT(Unitarity(f.Q), 4) << double(scale);
+    USV d = Decompose(A);
+    ASSERT_FALSE(control::ErrorFlag) << double(scale);
+    EXPECT_LT(Relative(A, Mul(Mul(d.U, d.S), Adjoint(d.V))), 4) << double(scale);
+    EXPECT_LT(Unitarity(d.U), 4) << double(scale);
+    EXPECT_LT(Unitarity(d.V), 4) << double(scale);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SvdTest, KeyAnsweredYesBreaksTheSweeps) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  platform::HeadlessBackend keys;
+  platform::OpenScreen(&keys);
+  console::InitTextStyles();
+  env::SetBreakPollInterval(1);
+  std::mt19937_64 g(19);
+  Matrix A = ToMatrix(Random(g, 7, 9, false)), U, S, V;
+  keys.QueueKey('x');
+  keys.QueueKey('y');
+  EXPECT_EXECUTION_ERROR(92, numeric::SingularValueDecomposition(U, S, V, A), &U, &S, &V);
+  keys.QueueKey('x');
+  keys.QueueKey('n');
+  numeric::SingularValues(S, A);
+  EXPECT_FALSE(control::ErrorFlag) << "a break answered no must not stop the sweeps";
+  EXPECT_EQ(S.rows, 7);
+  EXPECT_EQ(keys.starved, 0);
+  values::DisposeMatrix(S);
+  values::DisposeMatrix(A);
+  platform::CloseScreen();
 }
 
 }  // namespace

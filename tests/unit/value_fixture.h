@@ -41,12 +41,23 @@ inline std::vector<double> Imags(const values::Matrix& M) {
   return v;
 }
 
+// The position just past the transcript's last character.
+inline int TranscriptEnd() {
+  static bool ready = false;
+  if (!ready) {
+    console::InitUser();
+    ready = true;
+  }
+  return console::Editor().btx + 1;
+}
+
 // Text of the transcript from `from` to its end, blanks for control bytes.
 inline std::string TranscriptFrom(int from) {
   std::string s;
   const control::TextRange& t = console::UserBuffer;
+  const int end = TranscriptEnd();
   if (t.text == nullptr) return s;
-  for (int p = from; p <= t.TxMax; ++p) {
+  for (int p = from < 0 ? 0 : from; p < end && p < t.size; ++p) {
     const char c = t.text[p];
     s += (c >= 32 && c <= 126) ? c : ' ';
   }
@@ -59,8 +70,8 @@ class ValueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     control::ErrorFlag = false;
+    mark_ = TranscriptEnd();  // the first call installs the transcript
     start_ = platform::HeapAllocated();
-    mark_ = console::UserBuffer.TxMax + 1;
   }
   void TearDown() override {
     for (values::Matrix* m : owned_) values::DisposeMatrix(*m);
@@ -72,8 +83,10 @@ class ValueTest : public ::testing::Test {
     owned_.push_back(&m);
     return m;
   }
+  // Marks the transcript's end: Reported looks at what follows.
+  void Mark() { mark_ = TranscriptEnd(); }
   // TRUE when an execution error with this number was reported since the
-  // test (or the last call) started.
+  // test (or the last Mark) started.
   bool Reported(int code) {
     const std::string header = "[" + std::to_string(code) + "]";
     const std::string text = TranscriptFrom(mark_);

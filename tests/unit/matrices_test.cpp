@@ -1,6 +1,7 @@
 // Matrix values: limits, ownership, subscripts, reshaping, work array.
 #include <gtest/gtest.h>
 
+#include "console_fixture.h"
 #include "control/qverrors.h"
 #include "platform/heap.h"
 #include "values/matrices.h"
@@ -11,15 +12,17 @@ namespace {
 
 // Clears the error flag around every test and checks that each test gives
 // back every block it took from the heap.
-class MatricesTest : public ::testing::Test {
+class MatricesTest : public ConsoleTest {
  protected:
   void SetUp() override {
+    ConsoleTest::SetUp();
     control::ErrorFlag = false;
     start_ = platform::HeapAllocated();
   }
   void TearDown() override {
     control::ErrorFlag = false;
     EXPECT_EQ(platform::HeapAllocated(), start_) << "a matrix block was not released";
+    ConsoleTest::TearDown();
   }
   static Matrix Row(std::initializer_list<double> v) {
     Matrix M;

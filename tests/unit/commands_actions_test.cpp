@@ -1,9 +1,11 @@
-// The commands carried out so far (needs the transcript).
+// The commands carried out so far.
 #include <gtest/gtest.h>
 
 #include "env/commands.h"
 #include "env/qvdos.h"
+#include "console_fixture.h"
 #include "front_end_fixture.h"
+#include "language/tables.h"
 #include "values/matrices.h"
 
 namespace {
@@ -27,7 +29,6 @@ class CommandActions : public frontend_test::FrontEnd {
 };
 
 TEST_F(CommandActions, EchoOnlyForOn) {
-  REQUIRE_TRANSCRIPT();
   struct Case {
     const char* arg;
     bool on;
@@ -43,7 +44,6 @@ TEST_F(CommandActions, EchoOnlyForOn) {
 }
 
 TEST_F(CommandActions, QuitAndExitSetTheQuitFlag) {
-  REQUIRE_TRANSCRIPT();
   Run("quit", "");
   EXPECT_TRUE(env::QuitFlag);
   env::QuitFlag = false;
@@ -53,7 +53,6 @@ TEST_F(CommandActions, QuitAndExitSetTheQuitFlag) {
 }
 
 TEST_F(CommandActions, ClearVariablesOrFunctions) {
-  REQUIRE_TRANSCRIPT();
   language::EnterVariable("a");
   values::MakeScalar(language::VariableTable[1].value, 2.0);
   values::MakeScalar(language::VariableTable[0].value, 1.0);
@@ -70,7 +69,38 @@ TEST_F(CommandActions, ClearVariablesOrFunctions) {
   EXPECT_EQ(language::VariableTable[1].value.rows, 1);
 
   language::EnterUserFunction("f");
-  Run("clear", "");
+  Run("clear", "");  // the question gets no yes here
+  EXPECT_EQ(language::FnCount, 1);
+  EXPECT_EQ(language::VariableTable[1].value.rows, 1);
+  values::DisposeMatrix(language::VariableTable[0].value);
+  values::DisposeMatrix(language::VariableTable[1].value);
+}
+
+// CLEAR alone asks first; a yes empties every variable and drops the
+// functions.
+class ClearAsks : public ConsoleTest {
+ protected:
+  void TearDown() override {
+    ConsoleTest::TearDown();
+    console::InitUser();  // the transcript that the other front-end tests share
+  }
+};
+
+TEST_F(ClearAsks, OnlyAYesClears) {
+  env::InitCommands();
+  language::InitTables();
+  language::EnterVariable("a");
+  values::MakeScalar(language::VariableTable[0].value, 1.0);
+  values::MakeScalar(language::VariableTable[1].value, 2.0);
+  language::EnterUserFunction("f");
+  int clear = 0;
+  ASSERT_TRUE(env::IsCommand("CLEAR", clear));
+  Keys({'n'});
+  env::ExecuteCommand(clear, "");
+  EXPECT_EQ(language::FnCount, 1);
+  EXPECT_EQ(language::VariableTable[1].value.rows, 1);
+  Keys({'Y'});
+  env::ExecuteCommand(clear, " ");
   EXPECT_EQ(language::FnCount, 0);
   EXPECT_EQ(language::VariableTable[0].value.rows, 0);  // ans emptied too
   EXPECT_EQ(language::VariableTable[1].value.rows, 0);
@@ -79,7 +109,6 @@ TEST_F(CommandActions, ClearVariablesOrFunctions) {
 }
 
 TEST_F(CommandActions, QvpathSetsOrShowsTheSearchPath) {
-  REQUIRE_TRANSCRIPT();
   Run("qvpath", " /tmp/a ; /tmp/b ");
   EXPECT_STREQ(env::SearchPath.c_str(), "/tmp/a;/tmp/b");
   Run("QVPATH", "?x");

@@ -120,7 +120,7 @@ class InterpreterTest : public qvtest::ValueTest {
     return f;
   }
   void Run() {
-    mark_ = console::UserBuffer.TxMax + 1;
+    Mark();
     exec::Interpret();
   }
 };

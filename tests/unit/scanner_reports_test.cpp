@@ -1,7 +1,6 @@
 // The reports of the front end as the transcript shows them: the code of
 // each scanner error, the table overflows with the place they leave for the
-// syntax report, and the load errors of .m files. These need the transcript
-// and are skipped while it is not linked.
+// syntax report, and the load errors of .m files.
 #include <string>
 
 #include "front_end_fixture.h"
@@ -16,7 +15,8 @@ using frontend_test::LastWrittenError;
 int LastAngleHeader() {
   const control::TextRange& t = console::UserBuffer;
   if (t.text == nullptr) return -1;
-  int end = t.TxMax < t.size ? t.TxMax : t.size - 1;
+  int end = console::Editor().btx;  // the end of the transcript
+  if (end >= t.size) end = t.size - 1;
   for (int i = end; i >= 0; --i) {
     if (t.text[i] != '<' || i + 1 > end || !control::IsDigit(t.text[i + 1])) continue;
     int j = i + 1, code = 0;
@@ -29,7 +29,6 @@ int LastAngleHeader() {
 class ScannerReports : public frontend_test::FrontEnd {};
 
 TEST_F(ScannerReports, CodesOfTheScannerErrors) {
-  REQUIRE_TRANSCRIPT();
   struct Case {
     std::string text;
     int code;
@@ -58,9 +57,9 @@ TEST_F(ScannerReports, CodesOfTheScannerErrors) {
 }
 
 TEST_F(ScannerReports, TooManyVariables) {
-  REQUIRE_TRANSCRIPT();
   Parse("old = \\");  // an earlier statement's syntax error
   ASSERT_TRUE(control::ErrorFlag);
+  control::ErrorFlag = false;  // the next statement
   for (int i = VarCount; i < MaxVariables; ++i) EnterVariable(("v" + std::to_string(i)).c_str());
   ASSERT_FALSE(control::ErrorFlag);
   Parse("newvar = 5;");
@@ -75,7 +74,6 @@ TEST_F(ScannerReports, TooManyVariables) {
 }
 
 TEST_F(ScannerReports, TooManyUserFunctions) {
-  REQUIRE_TRANSCRIPT();
   for (int i = 0; i < MaxUserFunctions; ++i) EnterUserFunction(("f" + std::to_string(i)).c_str());
   WriteFile("qvtmore.m", "function y = qvtmore(x)\ny = x\n");
   Parse("z = qvtmore(1)");
@@ -85,7 +83,6 @@ TEST_F(ScannerReports, TooManyUserFunctions) {
 }
 
 TEST_F(ScannerReports, TooManyFilesInOneStatement) {
-  REQUIRE_TRANSCRIPT();
   for (int i = 0; i < MaxOpenFiles; ++i) {
     WriteFile("qvtf" + std::to_string(i) + ".m", "x = 1\n");
     int f;
@@ -100,7 +97,6 @@ TEST_F(ScannerReports, TooManyFilesInOneStatement) {
 }
 
 TEST_F(ScannerReports, AFileThatCannotBeLoaded) {
-  REQUIRE_TRANSCRIPT();
   WriteFile("qvthuge.m", std::string(60000, '%'));
   int f = -1;
   EXPECT_FALSE(FindMFile("qvthuge", f));
@@ -110,7 +106,6 @@ TEST_F(ScannerReports, AFileThatCannotBeLoaded) {
 }
 
 TEST_F(ScannerReports, AScriptNameWhoseFileCannotBeLoaded) {
-  REQUIRE_TRANSCRIPT();
   Parse("old = \\");
   WriteFile("qvthuge.m", std::string(60000, '%'));
   control::ErrorFlag = false;

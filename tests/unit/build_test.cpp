@@ -37,7 +37,7 @@ TEST_F(BuildTest, IdentityRefusesSizesThatAreNoRealCardinal) {
   Matrix bad[] = {Scalar(-1), Real(1, 2, {2, 3}), Scalar(2, 1), Scalar(4095.6)};
   for (Matrix& N : bad) {
     control::ErrorFlag = false;
-    mark_ = console::UserBuffer.TxMax + 1;
+    Mark();
     Matrix R;
     values::BuildIdentity(N, R);
     EXPECT_TRUE(Reported(61));
@@ -75,7 +75,7 @@ TEST_F(BuildTest, FilledAndRandomReportTheirOwnSizeErrors) {
   values::BuildFilled(minus, two, 1.0, R);
   EXPECT_TRUE(Reported(62));
   control::ErrorFlag = false;
-  mark_ = console::UserBuffer.TxMax + 1;
+  Mark();
   values::BuildRandom(two, minus, R);
   EXPECT_TRUE(Reported(63));
   EXPECT_EQ(R.elems, nullptr);
@@ -132,7 +132,7 @@ TEST_F(BuildTest, RangeCountsAndErrors) {
   };
   for (const RangeCase& c : cases) {
     control::ErrorFlag = false;
-    mark_ = console::UserBuffer.TxMax + 1;
+    Mark();
     Matrix A = Scalar(c.a), B = Scalar(c.b), S = Scalar(std::isnan(c.s) ? 0 : c.s), R;
     if (std::isnan(c.s))
       values::BuildRange(A, B, R);

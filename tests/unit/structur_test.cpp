@@ -118,7 +118,7 @@ TEST_F(StructurTest, CatenationShapeErrorsHaveNoExceptionForEmpty) {
   };
   for (const Case& c : cases) {
     control::ErrorFlag = false;
-    mark_ = console::UserBuffer.TxMax + 1;
+    Mark();
     values::NewMatrix(A, c.ar, c.ac);
     values::NewMatrix(B, c.br, c.bc);
     for (int k = 0; k < values::Count(A); ++k) A.elems[k].re = 1;

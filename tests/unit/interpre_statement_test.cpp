@@ -1,0 +1,113 @@
+// Statements compiled by the parser and run by the interpreter: after every
+// statement, failed or not, each byte the heap has handed out for matrices
+// belongs to a variable, so an error loses no matrix and frees none twice.
+#include <string>
+
+#include "exec/interpre.h"
+#include "front_end_fixture.h"
+#include "platform/heap.h"
+#include "value_fixture.h"
+
+namespace {
+
+class StatementRun : public frontend_test::FrontEnd {
+ protected:
+  void SetUp() override {
+    FrontEnd::SetUp();
+    qvtest::TranscriptEnd();  // installs the transcript before the count starts
+    start_ = platform::HeapAllocated();
+  }
+  void TearDown() override {
+    for (int k = 0; k <= language::MaxVariables; ++k) values::DisposeMatrix(language::VariableTable[k].value);
+    language::VarCount = 1;
+    EXPECT_EQ(platform::HeapAllocated(), start_);
+    FrontEnd::TearDown();
+  }
+  // Parses and runs one statement as the statement cycle does; returns the
+  // number of the execution error reported, 0 for none.
+  int Run(const std::string& text) {
+    const int mark = qvtest::TranscriptEnd();
+    Parse(text);
+    EXPECT_FALSE(control::ErrorFlag) << "syntax error in: " << text;
+    if (control::ErrorFlag) return -1;
+    exec::Interpret();
+    const bool failed = control::ErrorFlag;
+    language::RemoveEmptyVariables();
+    control::ErrorFlag = false;
+    if (!failed) return 0;
+    const std::string out = qvtest::TranscriptFrom(mark);
+    const auto open = out.find('[');
+    return open == std::string::npos ? -2 : std::atoi(out.c_str() + open + 1);
+  }
+  // Bytes owned by the variables, locals above VarCount included (they must
+  // all be empty between statements).
+  std::size_t OwnedByVariables() const {
+    std::size_t n = 0;
+    for (int k = 0; k <= language::MaxVariables; ++k)
+      n += std::size_t(values::Count(language::VariableTable[k].value)) * sizeof(values::Complex);
+    return n;
+  }
+  void ExpectEveryBlockOwned(const std::string& what) {
+    EXPECT_EQ(platform::HeapAllocated() - start_, OwnedByVariables()) << what;
+    for (int k = language::VarCount; k <= language::MaxVariables; ++k)
+      EXPECT_EQ(language::VariableTable[k].value.elems, nullptr) << what << ": slot " << k;
+  }
+  std::size_t start_ = 0;
+};
+
+TEST_F(StatementRun, FailingStatementsLeaveOnlyTheirVariables) {
+  struct Case { const char* text; int error; } cases[] = {
+      {"[1 2] + 1;", 11},
+      {"x = 1; y = x + [1 2]", 11},
+      {"a = [1 2; 3 4]; a(:,1) = 0", 44},
+      {"a = [1 2; 3 4]; a(2) = 0", 45},
+      {"a = [1 2 3]; a([1 7]) = [5 6]", 1},
+      {"for k = 1:5, b = [1 2 3]; b(7) = 1; end", 1},
+      {"for k = [1 2; 3 4], for j = 1:3, c = [k j] ./ [1 0]; end, end", 22},
+      {"i = 0; while i < 3, i = i + 1; z = [i i] * [1 2]; end", 71},
+      {"if [1 2] == [1 2 3], d = 1; end", 11},
+      {"e = ones(2, 3); e(3, 1)", 1},
+      {"e = 1:4; e(:, [1 5])", 1},
+      {"w = zeros(64, 64)", 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.text), c.error) << c.text;
+    ExpectEveryBlockOwned(c.text);
+  }
+}
+
+// Errors inside nested user functions release every frame's locals and
+// FOR loops; the values the statement had stored before stay.
+TEST_F(StatementRun, ErrorsInsideUserFunctionsReleaseTheirFrames) {
+  WriteFile("inner.m", "function y = inner(x)\nfor k = 1:2\n  t = [x k];\n  y = t / 0;\nend\n");
+  WriteFile("middle.m", "function [p, q] = middle(a)\nq = [a a a];\nfor k = 1:3, p = inner(a); end\n");
+  WriteFile("outer.m", "function r = outer(v)\n[r, s] = middle(v + 1);\n");
+  WriteFile("deep.m", "function y = deep(n)\nz = [n n];\nif n < 20, y = deep(n + 1); else, y = n; end\n");
+  WriteFile("wide.m",
+            "function y = wide(a1,a2,a3,a4,a5,a6,a7,a8,a9,a10,a11,a12)\ny = a1;\n");
+  struct Case { const char* text; int error; } cases[] = {
+      {"m = 5; r = outer(1)", 22},
+      {"g = deep(1)", 42},
+      {"h = wide(1,2,3,4,5,6,7,8,9,10,11,12)", 41},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.text), c.error) << c.text;
+    ExpectEveryBlockOwned(c.text);
+  }
+  EXPECT_EQ(Run("r = deep(15)"), 0);
+  ExpectEveryBlockOwned("deep(15)");
+}
+
+// The same loop ten times over leaves the heap where one run left it.
+TEST_F(StatementRun, RepeatedLoopsDoNotGrowTheHeap) {
+  ASSERT_EQ(Run("i = 0; s = 0;"), 0);
+  std::size_t after = 0;
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_EQ(Run("i = 0; while i < 1000, i = i + 1; s = s + i*2; end"), 0);
+    if (round == 0) after = platform::HeapAllocated();
+    EXPECT_EQ(platform::HeapAllocated(), after) << "round " << round;
+  }
+  EXPECT_EQ(language::VariableTable[2].value.elems[0].re, 10 * 1001000.0);  // s sums over all rounds
+}
+
+}  // namespace
