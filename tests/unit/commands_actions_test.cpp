@@ -3,7 +3,9 @@
 
 #include "env/commands.h"
 #include "env/qvdos.h"
+#include "console_fixture.h"
 #include "front_end_fixture.h"
+#include "language/tables.h"
 #include "values/matrices.h"
 
 namespace {
@@ -67,7 +69,38 @@ TEST_F(CommandActions, ClearVariablesOrFunctions) {
   EXPECT_EQ(language::VariableTable[1].value.rows, 1);
 
   language::EnterUserFunction("f");
-  Run("clear", "");
+  Run("clear", "");  // the question gets no yes here
+  EXPECT_EQ(language::FnCount, 1);
+  EXPECT_EQ(language::VariableTable[1].value.rows, 1);
+  values::DisposeMatrix(language::VariableTable[0].value);
+  values::DisposeMatrix(language::VariableTable[1].value);
+}
+
+// CLEAR alone asks first; a yes empties every variable and drops the
+// functions.
+class ClearAsks : public ConsoleTest {
+ protected:
+  void TearDown() override {
+    ConsoleTest::TearDown();
+    console::InitUser();  // the transcript that the other front-end tests share
+  }
+};
+
+TEST_F(ClearAsks, OnlyAYesClears) {
+  env::InitCommands();
+  language::InitTables();
+  language::EnterVariable("a");
+  values::MakeScalar(language::VariableTable[0].value, 1.0);
+  values::MakeScalar(language::VariableTable[1].value, 2.0);
+  language::EnterUserFunction("f");
+  int clear = 0;
+  ASSERT_TRUE(env::IsCommand("CLEAR", clear));
+  Keys({'n'});
+  env::ExecuteCommand(clear, "");
+  EXPECT_EQ(language::FnCount, 1);
+  EXPECT_EQ(language::VariableTable[1].value.rows, 1);
+  Keys({'Y'});
+  env::ExecuteCommand(clear, " ");
   EXPECT_EQ(language::FnCount, 0);
   EXPECT_EQ(language::VariableTable[0].value.rows, 0);  // ans emptied too
   EXPECT_EQ(language::VariableTable[1].value.rows, 0);
