@@ -31,6 +31,12 @@ keys Left BSpace End Enter
 wait_for '3.000'
 screen | grep -q '#> x = 3' || fail "statement not echoed as edited"
 screen | grep -q 'Line *[0-9]* *Col' || fail "no Line/Col in the status line"
+# F3 recalls the statement; Ctrl-J (the host's Shift+Enter) submits it again.
+keys F3
+wait_for 'Edit this statement'
+keys C-j
+for _ in $(seq 50); do [ "$(screen | grep -c '3.000')" -ge 2 ] && break; sleep 0.1; done
+[ "$(screen | grep -c '3.000')" -ge 2 ] || fail "F3 and Ctrl-J did not run the statement again"
 # Esc cancels a statement being typed.
 keys -l 'junk'
 keys Escape
