@@ -51,4 +51,16 @@ keys -l 'quit'
 keys Enter
 wait_for 'EXITED:0'
 screen | grep -q 'Recall' && fail "screen not cleared at the end"
+
+# SIGTERM restores the terminal before the program dies of it.
+tmux -L "$sock" kill-session -t "$session"
+tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
+  "cd '$dir' && '$prog'; echo EXITED:\$?; stty -a | tr ' ' '\n' | grep -x -e echo -e icanon | tr '\n' ' '; echo; sleep 5"
+wait_for 'WELCOME TO QORVELD'
+shell=$(tmux -L "$sock" display -p -t "$session" '#{pane_pid}')
+pid=$(pgrep -P "$shell" | head -1)
+[ -n "$pid" ] || fail "program not found"
+kill -TERM "$pid"
+wait_for 'EXITED:143'
+screen | grep -q -e 'echo icanon' -e 'icanon echo' || fail "terminal left raw after SIGTERM"
 exit 0
