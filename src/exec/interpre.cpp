@@ -399,6 +399,8 @@ constexpr LengthTable Lengths = MakeLengths();
 constexpr int OpBINOP = language::OpCode(Opcode::BINOP);
 constexpr int OpFN2TO1 = language::OpCode(Opcode::FN2TO1);
 constexpr int OpPOP = language::OpCode(Opcode::POP);
+constexpr int OpPUSHNUM = language::OpCode(Opcode::PUSHNUM);
+constexpr int OpTEST = language::OpCode(Opcode::TEST);
 
 }  // namespace
 
@@ -460,6 +462,15 @@ void Interpret() {
     QV_FETCH();                                        \
   } while (0)
 
+  // A TEST right after a comparison runs in the same turn of the cycle.
+#define CHAIN_TEST()                                       \
+  do {                                                     \
+    if (!control::ErrorFlag && Byte(pc) == OpTEST) {       \
+      pc += 1;                                             \
+      goto L_TEST;                                         \
+    }                                                      \
+  } while (0)
+
   QV_FETCH();
 
 L_UNOP:
@@ -468,6 +479,7 @@ L_UNOP:
 L_BINOP:
   ApplyBinaryFast(b1, At(1), At(0));
   Pop(1);
+  CHAIN_TEST();
   NEXT();
 L_FN0TO1: {
   Matrix R;
@@ -600,11 +612,47 @@ L_JUMP:
   NEXT();
 L_LOAD:
 L_LOADALL: {
-  if (Byte(pc) == OpBINOP && sp >= 1 && sp < StackSize) {
+  const int next = Byte(pc);
+  if (next == OpBINOP && sp >= 1 && sp < StackSize) {
     // LOAD k; BINOP op: slot k is the upper operand, read in place.
-    ApplyBinaryFast(Byte(pc + 1), At(0), Slot(b1));
-    pc = (pc + 2);
+    const int code = Byte(pc + 1);
+    pc += 2;
+    ApplyBinaryFast(code, At(0), Slot(b1));
+    CHAIN_TEST();
     NEXT();
+  }
+  if (next == OpPUSHNUM && sp + 2 <= StackSize) {
+    const int after = Byte(pc + 9);
+    const int code = Byte(pc + 10);
+    values::Complex z{0.0, 0.0};
+    std::memcpy(&z.re, &control::CodeTable[pc + 1], sizeof z.re);
+    const Matrix number{1, 1, &z};
+    Matrix& V = Slot(b1);
+    if (after == OpFN2TO1) {
+      // LOAD k; PUSHNUM x; FN2TO1 op: both operands read in place.
+      pc += 11;
+      Matrix& R = stack[++sp];
+      Fn2To1(code, V, number, R);
+      NEXT();
+    }
+    if (after == OpBINOP) {
+      Complex t;
+      if (Byte(pc + 11) == OpTEST && IsScalarBlock(V) && (t = *V.elems, SimpleBinary(code, t, z))) {
+        // LOAD k; PUSHNUM x; BINOP op; TEST of a scalar: the comparison
+        // is made and tested without a matrix.
+        pc += 12;
+        if (t.re != 0.0 || t.im != 0.0) pc += 3;  // skip the JUMP taken on failure
+        NEXT();
+      }
+      // LOAD k; PUSHNUM x; BINOP op: the copy of slot k takes the result.
+      CopyValue(stack[sp + 1], V);
+      ++sp;
+      if (control::ErrorFlag) NEXT();
+      pc += 11;
+      ApplyBinaryFast(code, At(0), number);
+      CHAIN_TEST();
+      NEXT();
+    }
   }
   if (StackFull()) NEXT();
   CopyValue(stack[sp + 1], Slot(b1));
@@ -719,6 +767,7 @@ L_PUSHNUM: {
     pc = (pc + 2);
     if (next == OpBINOP) {
       ApplyBinaryFast(code, At(0), number);
+      CHAIN_TEST();
     } else {
       Matrix R;
       Fn2To1(code, At(0), number, R);
@@ -764,6 +813,7 @@ user_break:
   control::ExecutionError(48);
   userBreak = control::ErrorFlag;
 finish:
+#undef CHAIN_TEST
 #undef NEXT
 #undef QV_FETCH
   s.pc = static_cast<std::uint16_t>(pc);

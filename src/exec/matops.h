@@ -87,7 +87,7 @@ void ApplyUnary(int code, Matrix& M);
 // computed); a scalar is not expanded. Then A[k] := op(A[k], B[k]).
 void ApplyBinary(int code, Matrix& A, const Matrix& B);
 // ApplyBinary with the two-scalar case of SimpleBinary done inline.
-inline void ApplyBinaryFast(int code, Matrix& A, const Matrix& B) {
+[[gnu::always_inline]] inline void ApplyBinaryFast(int code, Matrix& A, const Matrix& B) {
   if (A.rows == 1 && A.cols == 1 && B.rows == 1 && B.cols == 1 && SimpleBinary(code, *A.elems, *B.elems)) return;
   ApplyBinary(code, A, B);
 }
