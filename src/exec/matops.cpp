@@ -227,10 +227,10 @@ void Fn2To1(int code, const Matrix& A, const Matrix& B, Matrix& R) {
       if (A.rows == 1 && A.cols == 1 && B.rows == 1 && B.cols == 1) {
         // The product of two scalars, as MatMul forms it (the left factor
         // first), without its general dispatch.
-        values::NewMatrix(R, 1, 1);
+        NewScalar(R);
         if (control::ErrorFlag) return;
         numeric::CMul(R.elems[0], A.elems[0], B.elems[0]);
-        if (control::ErrorFlag) values::DisposeMatrix(R);
+        if (control::ErrorFlag) Release(R);
         return;
       }
       numeric::MatMul(R, A, B);
