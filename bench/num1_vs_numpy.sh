@@ -9,7 +9,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 qv="${1:-$here/../build/qorveld}"
 py=/usr/bin/python3
-reps=5
+reps=9
 
 now() { date +%s.%N; }
 # Best of $reps runs of qorveld on the given input, in seconds.
@@ -25,13 +25,12 @@ run_qv() {
   echo "$best"
 }
 
-setup='A = rand(10)+rand(10)*sqrt(-1);'
+setup='A = rand(10,10)+rand(10,10)*sqrt(-1);'
 empty=$(run_qv "$setup")
 inv=$(run_qv "$setup for k = 1:1000, B = inv(A); end")
 det=$(run_qv "$setup for k = 1:1000, B = det(A); end")
-loop=$(run_qv "$setup for k = 1:1000, B = A; end")
 
-read -r np_inv np_det np_loop < <("$py" - <<'PY'
+read -r np_inv np_det < <("$py" - <<'PY'
 import time, numpy
 A = numpy.random.rand(10, 10) + numpy.random.rand(10, 10) * 1j
 def best(f):
@@ -45,17 +44,16 @@ def inv():
     for k in range(1000): B = numpy.linalg.inv(A)
 def det():
     for k in range(1000): B = numpy.linalg.det(A)
-def loop():
-    for k in range(1000): B = A
-print(best(inv), best(det), best(loop))
+print("%.9f %.9f" % (best(inv), best(det)))
 PY
 )
 
-us() { echo "scale=2; ($1) * 1000" | bc -l; }  # seconds per 1000 calls -> us per call
-printf '%-28s %12s %12s %8s\n' "per call (us)" qorveld numpy ratio
-for what in inv det loop; do
+# seconds per 1000 calls -> microseconds per call
+us() { printf '%.2f' "$(echo "($1) * 1000" | bc -l)"; }
+printf '%-16s %12s %12s %8s\n' "us per call" qorveld numpy ratio
+for what in inv det; do
   q=$(eval echo "\$$what"); n=$(eval echo "\$np_$what")
-  qs=$(us "$q - $empty"); ns=$(us "$n")
-  printf '%-28s %12s %12s %8s\n' "$what" "$qs" "$ns" "$(echo "scale=2; ($q - $empty) / $n" | bc -l)"
+  printf '%-16s %12s %12s %8s\n' "$what" "$(us "$q - $empty")" "$(us "$n")" \
+    "$(printf '%.2f' "$(echo "($q - $empty) / $n" | bc -l)")"
 done
 echo "(ratio = qorveld time / NumPy time; the target is at most 0.5 for inv and det)"

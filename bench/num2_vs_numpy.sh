@@ -26,7 +26,7 @@ run_qv() {
   echo "$best"
 }
 
-setup='A = rand(10)+rand(10)*sqrt(-1);'
+setup='A = rand(10,10)+rand(10,10)*sqrt(-1);'
 empty=$(run_qv "$setup")
 eig=$(run_qv "$setup for k = 1:1000, E = eig(A); end")
 eigv=$(run_qv "$setup for k = 1:1000, [V D] = eig(A); end")

@@ -1,14 +1,26 @@
 // RW: plain console stream on standard error.
 #include "console/rw.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "console/keyboard.h"
+#include "platform/terminal.h"
 
 namespace console {
 
+namespace {
+// The full-screen terminal gives the screen back while the plain stream
+// writes; it takes it again at the next key read.
+void StepAside() {
+  if (platform::TerminalBackend* t = platform::ActiveTerminal()) t->Suspend();
+}
+}  // namespace
+
 void ConsoleWrite(char ch) {
   if (ch == '\r') return;  // the host's line end is the line feed alone
+  StepAside();
   std::fputc(ch, stderr);
 }
 
@@ -41,6 +53,12 @@ void ConsoleWriteNumber(unsigned long n, int width) {
 }
 
 char ConsoleRead() {
+  if (platform::ActiveTerminal() != nullptr) {
+    StepAside();
+    char c = 0;
+    if (::read(0, &c, 1) != 1) c = 27;
+    return c;
+  }
   char ch = 0;
   GetKey(&ch);
   return ch;

@@ -11,6 +11,7 @@
 #include "console/user.h"
 #include "display/convert.h"
 #include "env/diaryhan.h"
+#include "platform/terminal.h"
 
 namespace console {
 
@@ -23,6 +24,7 @@ platform::Window keyLine = nullptr;
 platform::Window mainWindow = nullptr;
 platform::Window statusLine = nullptr;
 std::unique_ptr<platform::HeadlessBackend> ownBackend;
+platform::TerminalBackend terminal;
 bool open = false;
 
 // Key-line texts; parts that begin with "[" are key labels.
@@ -50,7 +52,7 @@ void BackToMain(int style) {
 
 }  // namespace
 
-bool TerminalAvailable() { return false; }
+bool TerminalAvailable() { return true; }
 
 bool ScreenShown() {
   platform::ScreenBackend* b = platform::Backend();
@@ -59,13 +61,19 @@ bool ScreenShown() {
 
 bool OpenConsole(bool lineMode, platform::ScreenBackend* backend, std::FILE* in, std::FILE* out) {
   if (open) CloseConsole();
+  bool monochrome = false;
+  if (backend == nullptr && !lineMode) {
+    if (!terminal.Open()) return false;
+    backend = &terminal;
+    monochrome = !terminal.HasColours();
+  }
   if (backend == nullptr) {
-    if (!lineMode) return false;
     ownBackend = std::make_unique<platform::HeadlessBackend>();
     backend = ownBackend.get();
   }
   platform::OpenScreen(backend);
   InitTextStyles();
+  if (monochrome) SetPalette('M');
   SetLineMode(lineMode, in);
   env::InitDiary();
   if (lineMode) env::OpenLineModeSink(out);
@@ -84,8 +92,10 @@ void CloseConsole() {
   }
   ClearAllWindows();
   CloseUser();
+  if (platform::Backend() != nullptr) platform::Backend()->Present();
   platform::CloseScreen();
   ownBackend.reset();
+  terminal.Close();
   keyLine = mainWindow = statusLine = nullptr;
   SetLineMode(false, nullptr);
   open = false;

@@ -16,15 +16,16 @@ namespace console {
 // OpenConsole sets up the screen (the given backend; in line mode, when
 // none is given, a headless screen that is never shown), the styles, the
 // line-mode input (`in`) and output (`out`), the diary state, the layout
-// and the transcript. It returns false, doing nothing, when the full-screen
-// console is asked for without a backend and no terminal backend exists.
+// and the transcript. Without a backend and outside line mode it takes
+// over the terminal (ncursesw); it returns false, doing nothing, when that
+// fails (standard input or output not a terminal).
 bool OpenConsole(bool lineMode, platform::ScreenBackend* backend = nullptr,
                  std::FILE* in = stdin, std::FILE* out = stdout);
 // Line mode: hands the rest of the transcript to standard output (leaving
 // out the prompt line left open when input ended). Then clears the
 // windows, releases the transcript and the screen.
 void CloseConsole();
-// Whether a full-screen terminal backend is built in.
+// Whether a full-screen terminal backend is built in (it is).
 bool TerminalAvailable();
 // Whether anybody sees the screen (pauses meant for the eye are skipped
 // otherwise).

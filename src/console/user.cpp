@@ -20,6 +20,7 @@
 // any more text." is shown and the insertion is skipped.
 #include "console/user.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,6 +60,9 @@ constexpr unsigned char MatrixEnd = 6;
 constexpr unsigned char PromptEnd = 7;
 constexpr int DiaryBlock = 512;  // the diary is fed in blocks of this size
 constexpr int HintCap = 61;      // a recall hint fits the status line
+// A statement typed in line mode is cut at what one discard frees: a longer
+// one could fill the transcript and leave no room for any later output.
+constexpr int LineModeStatementCap = TranscriptSize / 3;
 constexpr const char* DiscardBanner = "**** PREVIOUS TEXT DISCARDED ****";
 constexpr int DiscardBannerLength = 33;
 
@@ -608,9 +612,15 @@ bool StatementKey(int key) {
 }
 
 // Types one input line of line mode at the cursor: every byte outside
-// 32..126 becomes a blank; typing stops at the first refused insertion.
+// 32..126 becomes a blank; typing stops at the first refused insertion and
+// when the statement reaches LineModeStatementCap (the rest of the line is
+// dropped, with a note on standard error).
 void TypeLine(const std::string& line) {
   for (char c : line) {
+    if (E.btx - E.edx > LineModeStatementCap) {
+      std::fputs("qorveld: input line cut: the statement is too long for the transcript\n", stderr);
+      break;
+    }
     unsigned char u = static_cast<unsigned char>(c);
     if (!insertChar((u >= 32 && u <= 126) ? c : ' ')) break;
   }

@@ -14,12 +14,14 @@
 #include "control/qverrors.h"
 #include "env/commands.h"
 #include "env/qvdos.h"
+#include "display/matrixio.h"
 #include "exec/builtin_table.h"
 #include "exec/interpre.h"
 #include "language/parser.h"
 #include "language/scanner.h"
 #include "language/streamha.h"
 #include "language/tables.h"
+#include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
 #include "platform/arith.h"
 #include "platform/heap.h"
@@ -51,6 +53,8 @@ void InitModules(const platform::Options& options, bool lineMode) {
   // a while. The headless and line-mode key tests cost nothing.
   if (console::ScreenShown()) env::SetBreakPollInterval(256);
   numeric::InitMathLibR();
+  numeric::InitMathLibC();
+  display::InitMatrixIO();
   exec::InitBuiltinTable();
   language::InitScanner();
   env::InitCommands();

@@ -1,8 +1,11 @@
 // MATRIXIO: matrix display, the display format and numeric input.
 #include "display/matrixio.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 
+#include "console/keyboard.h"
 #include "console/user.h"
 #include "control/qverrors.h"
 #include "display/convert.h"
@@ -23,9 +26,7 @@ constexpr int WidthPowers = 15;
 constexpr double PowerTable[WidthPowers] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
 
-constexpr char Esc = 27;
-constexpr int CtrlC = 3;
-constexpr int EnterKey = 13;
+constexpr char Esc = 27;  // a reply that starts with it was cancelled
 
 // The stored real just below 0.005: protects the decimals of a format code
 // against the base-2 representation of decimal fractions (8.03 gives 3).
@@ -61,10 +62,14 @@ struct RowLine {
   }
 };
 
-// The key that ends a PAUSE. The console's key reading is not in the tree
-// yet; until it is, PAUSE goes on at once, as it does in line mode when
-// standard input is not a terminal.
-int ReadPauseKey() { return EnterKey; }
+// The key that ends a PAUSE. In line mode PAUSE waits for an input line
+// when standard input is a terminal (its first character is the key, an
+// empty line is Enter) and goes on at once otherwise.
+int ReadPauseKey() {
+  if (!console::LineMode()) return console::GetKey();
+  if (::isatty(STDIN_FILENO) == 0) return console::KeyEnter;
+  return console::PopupKey();
+}
 
 }  // namespace
 
@@ -212,7 +217,7 @@ void PauseForKey() {
   console::WriteS("  Press a key (Esc to cancel): ");
   int key = ReadPauseKey();
   console::WriteL();
-  if (key == Esc || key == CtrlC) control::ExecutionError(53);
+  if (key == console::KeyEsc || key == console::KeyCtrlC) control::ExecutionError(53);
 }
 
 }  // namespace display

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "console/dialog.h"
+#include "console/textstyl.h"
 #include "console/user.h"
 #include "control/errors.h"
 #include "control/globals.h"
@@ -162,18 +164,32 @@ void ExecuteCommand(int index, const char* argument) {
       if (arg[0] == 0) {
         // Every variable's value goes (ans stays, empty); the emptied
         // variables leave the table after the statement.
-        language::ClearUserFunctions();
-        for (int i = 0; i < language::VarCount; ++i) values::DisposeMatrix(language::VariableTable[i].value);
+        if (console::AskYesNo("Clear all variables and .m functions? ")) {
+          language::ClearUserFunctions();
+          for (int i = 0; i < language::VarCount; ++i) values::DisposeMatrix(language::VariableTable[i].value);
+        }
       } else if (control::StrCompareCaseBlind(arg, "FUNCTIONS") == 0 ||
                  control::StrCompareCaseBlind(arg, "FUNCTION") == 0) {
         language::ClearUserFunctions();
       } else {
-        console::WriteS("Delete specific variables via the command  \"v=[]\"");
-        console::WriteL();
+        console::ShowMessage("Delete specific variables via the command  \"v=[]\"");
       }
       break;
     case cCLA:
       console::ClearScreen();
+      break;
+    case cCOLORS: {
+      WithoutBlanks(arg, 129, CommandArgument.c_str());
+      char letter = arg[0];
+      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+      console::SetPalette(letter);
+      console::RequestRedraw();
+      break;
+    }
+    case cSNOW:
+      if (console::ToggleSnow()) console::WriteS(" Removing screen snow (causing slower response).");
+      else console::WriteS(" Ignoring screen snow (causing faster response).");
+      console::WriteL();
       break;
     case cQVPATH:
       WithoutBlanks(arg, 129, CommandArgument.c_str());
@@ -187,6 +203,12 @@ void ExecuteCommand(int index, const char* argument) {
       console::WriteS(SearchPath.c_str());
       console::WriteL();
       console::WriteL();
+      break;
+    case cSAVEAS:
+      WithoutBlanks(arg, 129, CommandArgument.c_str());
+      if (arg[0] == 0) control::StrAssign(arg, 129, "DIARY.");
+      arg[control::PathCap] = 0;
+      console::SaveTranscript(arg);
       break;
     case cVERSION:
       control::ShowVersion();

@@ -41,6 +41,14 @@ int LoopExit = 0;             // offset of the innermost loop's exit JUMP; 0 out
 bool InFunction = false;      // a function body is being compiled
 int Nesting = 0;              // depth of nested statements and brackets
 
+// The error search recompiles one function with an artificial CodeLimit.
+// The functions it calls are compiled for it again (the search cleared
+// them) under the real limit, so that only the searched function's own
+// code meets the artificial one.
+bool Locating = false;        // LocateError is running
+bool LocateLifted = false;    // a function called by the searched one is being compiled
+int RealCodeLimit = 0;        // the function area's limit meanwhile
+
 // An assignment target: its reference form and either the variable's table
 // index or, for a new variable, the name to enter after the right-hand side.
 struct Target {
@@ -894,10 +902,21 @@ void CompileOnDemand() {
   char name[9] = {};
   int file = 0;
   if (!NeedsCompile(name, file)) return;
+  bool lift = Locating && !LocateLifted;
+  int artificialLimit = control::CodeLimit;
+  if (lift) {
+    LocateLifted = true;
+    control::CodeLimit = RealCodeLimit;
+  }
   StartFunctionFile(file);
   int fn = 0;
   if (!ErrorFlag) CompileFunction(fn);
   EndFunctionFile(name, fn);
+  if (lift) {
+    RealCodeLimit = control::CodeLimit;
+    control::CodeLimit = artificialLimit;
+    LocateLifted = false;
+  }
 }
 
 // statements -> { EndOfLine } [ statement ] { ( ";" | "," | EndOfLine ) ... } EndOfText
@@ -930,11 +949,15 @@ void LocateError(int offset, int fileIndex) {
   int limit = EmitPos + offset;
   if (limit > control::CodeTableTop) limit = control::CodeTableTop;
   if (limit < EmitPos) limit = EmitPos;
+  RealCodeLimit = control::CodeLimit;
   control::CodeLimit = limit;
+  Locating = true;
+  LocateLifted = false;
   StartFunctionFile(fileIndex);
   int fn = 0;
   if (!ErrorFlag) CompileFunction(fn);
   EndFunctionFile(LocatePlaceholder, fn);
+  Locating = false;
   ClearUserFunctions();
   ReportSynErrors = true;
 }

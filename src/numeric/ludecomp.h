@@ -15,8 +15,10 @@
 // whose sum of moduli is at most Tiny and 82 for a scaled pivot below Tiny
 // (INV and LU only: DET gives 0 for either without error); 21 "Overflow in
 // multiplication" when the running determinant exceeds Huge (in every mode)
-// or an element of the inverse does; 23 "Overflow in division" when a
-// division by a pivot does. After any error every output is EmptyMatrix.
+// or a sum of the elimination or substitution leaves the range of a double;
+// 22 "Division by zero" when a pivot that passed the scaled test is below
+// Tiny itself; 23 "Overflow in division" when a division by a pivot
+// overflows. After any error every output is EmptyMatrix.
 #pragma once
 #include "values/matrices.h"
 

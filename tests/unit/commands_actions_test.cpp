@@ -1,9 +1,16 @@
 // The commands carried out so far.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "env/commands.h"
 #include "env/qvdos.h"
+#include "console_fixture.h"
 #include "front_end_fixture.h"
+#include "language/tables.h"
 #include "values/matrices.h"
 
 namespace {
@@ -67,7 +74,51 @@ TEST_F(CommandActions, ClearVariablesOrFunctions) {
   EXPECT_EQ(language::VariableTable[1].value.rows, 1);
 
   language::EnterUserFunction("f");
-  Run("clear", "");
+  Run("clear", "");  // the question gets no yes here
+  EXPECT_EQ(language::FnCount, 1);
+  EXPECT_EQ(language::VariableTable[1].value.rows, 1);
+  values::DisposeMatrix(language::VariableTable[0].value);
+  values::DisposeMatrix(language::VariableTable[1].value);
+}
+
+TEST_F(CommandActions, SaveasWritesTheTranscript) {
+  console::StartNormalOutput();
+  console::WriteS("a line to keep");
+  console::WriteL();
+  Run("SAVEAS", " kept .txt ");  // blanks removed
+  std::ifstream f(dir_ / "kept.txt");
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("a line to keep"), std::string::npos);
+  EXPECT_NE(all.find("Transcript to here saved on kept.txt"), std::string::npos);
+  Run("saveas", "");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "DIARY."));
+}
+
+// CLEAR alone asks first; a yes empties every variable and drops the
+// functions.
+class ClearAsks : public ConsoleTest {
+ protected:
+  void TearDown() override {
+    ConsoleTest::TearDown();
+    console::InitUser();  // the transcript that the other front-end tests share
+  }
+};
+
+TEST_F(ClearAsks, OnlyAYesClears) {
+  env::InitCommands();
+  language::InitTables();
+  language::EnterVariable("a");
+  values::MakeScalar(language::VariableTable[0].value, 1.0);
+  values::MakeScalar(language::VariableTable[1].value, 2.0);
+  language::EnterUserFunction("f");
+  int clear = 0;
+  ASSERT_TRUE(env::IsCommand("CLEAR", clear));
+  Keys({'n'});
+  env::ExecuteCommand(clear, "");
+  EXPECT_EQ(language::FnCount, 1);
+  EXPECT_EQ(language::VariableTable[1].value.rows, 1);
+  Keys({'Y'});
+  env::ExecuteCommand(clear, " ");
   EXPECT_EQ(language::FnCount, 0);
   EXPECT_EQ(language::VariableTable[0].value.rows, 0);  // ans emptied too
   EXPECT_EQ(language::VariableTable[1].value.rows, 0);

@@ -46,6 +46,10 @@ class LineMode : public ::testing::Test {
     const auto& u = UserBuffer;
     return std::string(u.text + u.TxMin, static_cast<std::size_t>(u.TxMax - u.TxMin + 1));
   }
+  static std::string Content() {
+    const EditorState& e = Editor();
+    return std::string(e.text + e.atx + 1, static_cast<std::size_t>(e.btx - e.atx - 1));
+  }
   static void Prompt() {
     StartUserInput(true);
     GetUserBuffer("");
@@ -116,20 +120,37 @@ TEST_F(LineMode, BadBytesAreTypedAsBlanks) {
   EXPECT_EQ(Statement(), "a b   c \r\n");
 }
 
-TEST_F(LineMode, HugeLineStopsAtBufferFullSafely) {
+TEST_F(LineMode, HugeLineIsCutAndLaterOutputStillFits) {
   std::string big(100000, 'z');
   Open(big + "\nnext\n");
   Prompt();
   int len = UserBuffer.TxMax - UserBuffer.TxMin + 1;
-  EXPECT_GT(len, 29000);
-  EXPECT_LT(len, TranscriptSize);
-  EXPECT_EQ(Statement().find_first_not_of('z'), std::string::npos);  // nothing but what was typed
-  const EditorState& e = Editor();
-  EXPECT_LT(e.btx, e.size);
-  Prompt();  // the next line still gets a (refused or short) statement
-  EXPECT_FALSE(InputEnded());
+  EXPECT_GT(len, TranscriptSize / 3);
+  EXPECT_LT(len, TranscriptSize / 3 + 10);
+  std::string s = Statement();
+  EXPECT_EQ(s.substr(0, len - 2).find_first_not_of('z'), std::string::npos);
+  EXPECT_EQ(s.substr(len - 2), "\r\n");
+  // Output of the statement and the next statement find room.
+  for (int i = 0; i < 400; ++i) {
+    StartErrorOutput();
+    WriteS("error output error output error output error output error output");
+  }
+  EXPECT_NE(Content().find("error output"), std::string::npos);
+  Prompt();
+  EXPECT_EQ(Statement(), "next\r\n");
   Prompt();
   EXPECT_TRUE(InputEnded());
+}
+
+TEST_F(LineMode, ContinuedStatementIsCutAsAWhole) {
+  Open(std::string(9000, 'a') + "\n" + std::string(9000, 'b') + "\n" + std::string(9000, 'c') + "\n");
+  Prompt();
+  for (int i = 0; i < 2; ++i) GetUserBuffer("]");
+  std::string s = Statement();
+  EXPECT_LE(s.size(), static_cast<std::size_t>(TranscriptSize / 3 + 10));
+  EXPECT_EQ(s.substr(0, 9002), std::string(9000, 'a') + "\r\n");
+  EXPECT_EQ(s.find('c'), std::string::npos);  // nothing of the line beyond the cut
+  EXPECT_FALSE(InputEnded());
 }
 
 TEST_F(LineMode, InputLineRepliesAndEnd) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "dense_test_util.h"
+#include "console/textstyl.h"
 #include "env/qvdos.h"
+#include "platform/screen.h"
 
 using namespace densetest;
 
@@ -257,6 +259,34 @@ TEST_F(EigenTest, IterationLimitAndRangeGuards) {
   std::vector<C> roots;
   for (int k = 0; k < 6; ++k) roots.push_back(std::polar(1.0L, k * 3.14159265358979323846L / 3));
   EXPECT_TRUE(SameSet(Values(cycle6), roots, 1e-14L));
+}
+
+}  // namespace
+
+namespace {
+
+// A key pressed during the iteration leads to the question "Abort"; 'Y'
+// ends the computation with the break error, 'N' lets it go on.
+TEST_F(EigenTest, KeyAnsweredYesBreaksTheIteration) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  platform::HeadlessBackend keys;
+  platform::OpenScreen(&keys);
+  console::InitTextStyles();
+  env::SetBreakPollInterval(1);
+  std::mt19937_64 g(13);
+  Matrix A = ToMatrix(Random(g, 8, 8, false)), E, V, D;
+  keys.QueueKey(' ');
+  keys.QueueKey('Y');
+  EXPECT_EXECUTION_ERROR(87, numeric::EigenSystem(V, D, A), &V, &D);
+  keys.QueueKey(' ');
+  keys.QueueKey('N');
+  numeric::Eigenvalues(E, A);
+  EXPECT_FALSE(control::ErrorFlag) << "a break answered no must not stop the iteration";
+  EXPECT_EQ(E.rows, 8);
+  EXPECT_EQ(keys.starved, 0);
+  values::DisposeMatrix(E);
+  values::DisposeMatrix(A);
+  platform::CloseScreen();
 }
 
 }  // namespace

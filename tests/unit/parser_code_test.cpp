@@ -140,6 +140,13 @@ TEST_F(ParserCode, AssignmentsAndTheDisplayRule) {
   }
 }
 
+TEST_F(ParserCode, CodeSizes) {
+  Parse("1;");
+  EXPECT_EQ(control::EmitPos, 9 + 3 + 2 + 1);  // PUSHNUM, STORE, POP, END
+  Parse("disp('" + std::string(79, 'x') + "')");
+  EXPECT_EQ(control::EmitPos, 81 + 1 + 1);  // SETTEXT, SHOWTEXT, END
+}
+
 // Output i lies at depth n - i; the first subscript of target i lies below
 // the subscripts of the targets after it and below all outputs.
 TEST_F(ParserCode, MultipleAssignmentDepths) {

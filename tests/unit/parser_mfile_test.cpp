@@ -287,4 +287,28 @@ TEST_F(MFiles, LocateError) {
   }
 }
 
+// The searched function calls another one before the failing instruction:
+// that one is compiled again for the search, and the place found is still
+// in the searched function's own file.
+TEST_F(MFiles, LocateErrorPastACallOfAnotherFunction) {
+  WriteFile("f.m", "function y = f(x)\ny = g(x);\ny = y / 0;\n");
+  WriteFile("g.m", "function y = g(x)\ny = x; y = y + y; y = y * y;\n");
+  Parse("z = f(1);");
+  ASSERT_FALSE(control::ErrorFlag);
+  std::string code = FunctionCode(0, true);
+  std::size_t at = code.find(": FN2TO1 MRDV");
+  ASSERT_NE(at, std::string::npos) << code;
+  int divide = std::stoi(code.substr(code.rfind('\n', at) + 1));
+  language::ClearUserFunctions();
+
+  int file = -1;
+  ASSERT_TRUE(language::FindMFile("F", file));
+  language::LocateError(divide + 2, file);  // the offset just past the division
+  ASSERT_TRUE(control::ErrorFlag);
+  EXPECT_EQ(control::ErrorPlace.fileIndex, file);
+  EXPECT_STREQ(control::ErrorPlace.text, "0");
+  EXPECT_EQ(FnCount, 0);
+  EXPECT_EQ(control::CodeLimit, control::CodeTableTop);
+}
+
 }  // namespace

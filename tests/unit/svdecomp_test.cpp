@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "dense_test_util.h"
+#include "console/textstyl.h"
 #include "env/qvdos.h"
+#include "platform/screen.h"
 
 using namespace densetest;
 
@@ -308,6 +310,32 @@ TEST_F(SvdTest, ExtremeScales) {
     EXPECT_LT(Unitarity(d.U), 4) << double(scale);
     EXPECT_LT(Unitarity(d.V), 4) << double(scale);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SvdTest, KeyAnsweredYesBreaksTheSweeps) {
+  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
+  platform::HeadlessBackend keys;
+  platform::OpenScreen(&keys);
+  console::InitTextStyles();
+  env::SetBreakPollInterval(1);
+  std::mt19937_64 g(19);
+  Matrix A = ToMatrix(Random(g, 7, 9, false)), U, S, V;
+  keys.QueueKey('x');
+  keys.QueueKey('y');
+  EXPECT_EXECUTION_ERROR(92, numeric::SingularValueDecomposition(U, S, V, A), &U, &S, &V);
+  keys.QueueKey('x');
+  keys.QueueKey('n');
+  numeric::SingularValues(S, A);
+  EXPECT_FALSE(control::ErrorFlag) << "a break answered no must not stop the sweeps";
+  EXPECT_EQ(S.rows, 7);
+  EXPECT_EQ(keys.starved, 0);
+  values::DisposeMatrix(S);
+  values::DisposeMatrix(A);
+  platform::CloseScreen();
 }
 
 }  // namespace

@@ -32,13 +32,17 @@ struct Z {
 inline std::string TranscriptTail() {
   const control::TextRange& t = console::UserBuffer;
   if (t.text == nullptr) return "";
-  int from = t.Tx > 160 ? t.Tx - 160 : 0;
-  return std::string(t.text + from, t.text + t.Tx);
+  int end = console::Editor().btx;  // the end of the transcript
+  int from = end > 160 ? end - 160 : 0;
+  return std::string(t.text + from, t.text + end);
 }
 
 class NumericTest : public ::testing::Test {
  protected:
+  // Error reports go into a transcript of their own.
+  static void SetUpTestSuite() { console::InitUser(); }
   void SetUp() override {
+    if (console::UserBuffer.text == nullptr) console::InitUser();
     numeric::InitMathLibR();
     numeric::InitMathLibC();
     control::ErrorFlag = false;

@@ -114,6 +114,7 @@ TEST_F(LUDecompTest, ErrorsLeaveEveryOutputEmpty) {
       {Sized(11, 11, {1, 0}), 12},
       {Sized(0, 0), 13},
       {Diag(1e50, 1e50), 21},  // a determinant above Huge even though INV exists
+      {M({{1e-120, 1e-98}, {0, 1}}), 22},  // the scaled pivot passes, the pivot is below Tiny
   };
   for (const Case& c : cases) {
     Inv(c.a);

@@ -1,0 +1,282 @@
+// terminal: ncursesw backend, key decoding, terminal restore.
+#include "platform/terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <ncursesw/curses.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+namespace platform {
+
+namespace {
+
+TerminalBackend* active = nullptr;
+
+constexpr int EscapeDelayMs = 60;     // how long a lone Esc waits for a sequence
+constexpr int PresentEveryMs = 50;    // screen refresh while work polls the keyboard
+
+// PC colour number -> curses colour number (without the bright bit).
+constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                   COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+long NowMs() {
+  using namespace std::chrono;
+  return static_cast<long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Scan codes of the letters, for Alt+letter.
+int LetterScanCode(int c) {
+  static const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const int first[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c += 32;
+  for (int r = 0; r < 3; ++r) {
+    const char* p = std::strchr(rows[r], c);
+    if (p != nullptr && c != 0) return first[r] + static_cast<int>(p - rows[r]);
+  }
+  return 0;
+}
+
+wchar_t Glyph(unsigned char ch) {
+  switch (ch) {
+    case 201: return L'\u2554';
+    case 205: return L'\u2550';
+    case 187: return L'\u2557';
+    case 186: return L'\u2551';
+    case 200: return L'\u255A';
+    case 188: return L'\u255D';
+    default: return (ch >= 32 && ch <= 126) ? static_cast<wchar_t>(ch) : L' ';
+  }
+}
+
+void RestoreTerminal() {
+  if (active != nullptr) active->Close();
+}
+
+extern "C" void OnFatalSignal(int sig) {
+  if (!isendwin()) endwin();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+}  // namespace
+
+TerminalBackend* ActiveTerminal() { return active; }
+
+bool TerminalBackend::Open() {
+  if (open_) return true;
+  if (::isatty(0) == 0 || ::isatty(1) == 0) return false;
+  std::setlocale(LC_ALL, "");
+  set_escdelay(EscapeDelayMs);
+  if (initscr() == nullptr) return false;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  if (has_colors()) {
+    start_color();
+    colours_ = (COLORS >= 16 && COLOR_PAIRS >= 257) ? 16 : 8;
+    // Pair 1 + fore + 16 * back (pair 0 is the terminal's default).
+    for (int back = 0; back < 16; ++back) {
+      for (int fore = 0; fore < 16; ++fore) {
+        int pair = 1 + fore + 16 * back;
+        if (pair >= COLOR_PAIRS) continue;
+        short f = CursesColour[fore & 7], b = CursesColour[back & 7];
+        if (colours_ == 16) {
+          if (fore & 8) f = static_cast<short>(f + 8);
+          if (back & 8) b = static_cast<short>(b + 8);
+        }
+        init_pair(static_cast<short>(pair), f, b);
+      }
+    }
+  }
+  open_ = true;
+  active = this;
+  static bool hooked = false;
+  if (!hooked) {
+    std::atexit(RestoreTerminal);
+    for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT})
+      std::signal(sig, OnFatalSignal);
+    hooked = true;
+  }
+  for (bool& d : dirty_) d = true;
+  return true;
+}
+
+void TerminalBackend::Close() {
+  if (!open_) return;
+  if (!isendwin()) endwin();
+  open_ = false;
+  if (active == this) active = nullptr;
+}
+
+void TerminalBackend::Suspend() {
+  if (!open_ || suspended_) return;
+  def_prog_mode();
+  endwin();
+  suspended_ = true;
+}
+
+void TerminalBackend::RowChanged(int row) {
+  if (row >= 0 && row < ScreenRows) dirty_[row] = true;
+}
+
+void TerminalBackend::Present() {
+  if (!open_) return;
+  lastPresent_ = NowMs();
+  if (suspended_) {
+    reset_prog_mode();
+    suspended_ = false;
+    clearok(curscr, TRUE);
+    for (bool& d : dirty_) d = true;
+  }
+  if (LINES < ScreenRows || COLS < ScreenCols) {
+    erase();
+    mvaddstr(0, 0, "QORVELD needs a terminal of 80 columns and 25 rows; please enlarge it.");
+    curs_set(0);
+    refresh();
+    for (bool& d : dirty_) d = true;  // everything again once it fits
+    return;
+  }
+  for (int row = 0; row < ScreenRows; ++row) {
+    if (!dirty_[row]) continue;
+    dirty_[row] = false;
+    for (int col = 0; col < ScreenCols; ++col) {
+      const Cell& c = ScreenCell(col, row);
+      int fore = c.attr & 15, back = (c.attr >> 4) & 15;
+      attr_t a = A_NORMAL;
+      short pair = 0;
+      if (colours_ == 16) {
+        pair = static_cast<short>(1 + fore + 16 * back);
+      } else if (colours_ == 8) {
+        pair = static_cast<short>(1 + (fore & 7) + 16 * (back & 7));
+        if (fore & 8) a |= A_BOLD;
+      } else {
+        // No colours: a light background shows reversed, bright text bold.
+        if (back == 7 || back == 15) a |= A_REVERSE;
+        if (fore == 15) a |= A_BOLD;
+      }
+      wchar_t text[2] = {Glyph(c.ch), 0};
+      cchar_t cc;
+      setcchar(&cc, text, a, pair, nullptr);
+      mvadd_wch(row, col, &cc);
+    }
+  }
+  int col, row;
+  bool visible;
+  ScreenCursor(col, row, visible);
+  curs_set(visible ? 1 : 0);
+  move(row, col);
+  refresh();
+}
+
+int TerminalBackend::AfterEscape() {
+  // Esc alone, Alt+key, or a sequence curses did not decode.
+  timeout(EscapeDelayMs);
+  wint_t w;
+  int r = get_wch(&w);
+  if (r == ERR) return 27;
+  if (r == OK && (w == '\r' || w == '\n')) return 269;  // Alt+Enter
+  if (r == OK && w == '[') {
+    // CSI 13;2u and CSI 27;2;13~ are Shift+Enter; other sequences are ignored.
+    char seq[32];
+    int n = 0;
+    for (;;) {
+      r = get_wch(&w);
+      if (r != OK) break;
+      if (n < 31) seq[n++] = static_cast<char>(w);
+      if (w >= 0x40 && w <= 0x7E) break;
+    }
+    seq[n] = 0;
+    if (std::strcmp(seq, "13;2u") == 0 || std::strcmp(seq, "27;2;13~") == 0) return 269;
+    return 256;
+  }
+  if (r == OK) {
+    int scan = LetterScanCode(static_cast<int>(w));
+    return 256 + scan;
+  }
+  return 256;
+}
+
+int TerminalBackend::Decode(bool wait) {
+  for (;;) {
+    timeout(wait ? -1 : 0);
+    wint_t w;
+    int r = get_wch(&w);
+    if (r == ERR) {
+      if (!wait) return -1;
+      continue;
+    }
+    if (r == KEY_CODE_YES) {
+      switch (w) {
+        case KEY_RESIZE:
+          clearok(curscr, TRUE);
+          for (bool& d : dirty_) d = true;
+          Present();
+          if (!wait) return -1;
+          continue;
+        case KEY_ENTER: return 13;
+        case KEY_BACKSPACE: return 8;
+        case KEY_HOME: return 327;
+        case KEY_UP: return 328;
+        case KEY_PPAGE: return 329;
+        case KEY_LEFT: return 331;
+        case KEY_RIGHT: return 333;
+        case KEY_END: return 335;
+        case KEY_DOWN: return 336;
+        case KEY_NPAGE: return 337;
+        case KEY_IC: return 338;
+        case KEY_DC: return 339;
+        default: break;
+      }
+      if (w >= KEY_F(1) && w <= KEY_F(10)) return 315 + static_cast<int>(w - KEY_F(1));
+      const char* name = keyname(static_cast<int>(w));
+      if (name != nullptr) {
+        struct Named {
+          const char* name;
+          int code;
+        };
+        static const Named named[] = {{"kLFT5", 371}, {"kRIT5", 372}, {"kEND5", 373},
+                                      {"kNXT5", 374}, {"kHOM5", 375}, {"kPRV5", 388}};
+        for (const Named& k : named)
+          if (std::strcmp(name, k.name) == 0) return k.code;
+      }
+      return 256;
+    }
+    // A character.
+    if (w == '\r') return 13;
+    if (w == '\n') return 269;  // Ctrl-J: the host's Shift+Enter
+    if (w == 127 || w == 8) return 8;
+    if (w == 27) return AfterEscape();
+    if (w < 32 || (w >= 32 && w <= 126)) return static_cast<int>(w);
+    return 256;  // characters beyond ASCII are not typed into the system
+  }
+}
+
+int TerminalBackend::ReadKey() {
+  if (pending_ >= 0) {
+    int k = pending_;
+    pending_ = -1;
+    return k;
+  }
+  return Decode(true);
+}
+
+bool TerminalBackend::KeyWaiting() {
+  if (!open_) return false;
+  if (pending_ >= 0) return true;
+  if (NowMs() - lastPresent_ >= PresentEveryMs) Present();
+  pending_ = Decode(false);
+  return pending_ >= 0;
+}
+
+}  // namespace platform
