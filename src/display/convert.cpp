@@ -240,12 +240,14 @@ double DecimalToDouble(DigitAt digit, int count, long q) {
   if (count + q <= -324) return 0;
   if (count - 1 + q >= 309) return 1.7976931348623157E308;  // cannot pass the acceptance rules
 
-  if (count <= 15 && !sticky && q >= -22 && q <= 22) {
-    // N < 2^53 and 10^|q| are exact doubles: one correctly rounded operation.
+  if (count <= 19 && !sticky && q >= -22 && q <= 22) {
+    // N <= 2^53 and 10^|q| are exact doubles: one correctly rounded operation.
     std::uint64_t v = 0;
-    for (int i = 0; i < count; ++i) v = v * 10 + digit(i);
-    double nd = static_cast<double>(v);
-    return platform::WithNearestRounding([&] { return q >= 0 ? nd * ExactTen[q] : nd / ExactTen[-q]; });
+    for (int i = 0; i < count; ++i) v = v * 10 + static_cast<std::uint64_t>(digit(i));
+    if (v <= (std::uint64_t(1) << 53)) {
+      double nd = static_cast<double>(v);
+      return platform::WithNearestRounding([&] { return q >= 0 ? nd * ExactTen[q] : nd / ExactTen[-q]; });
+    }
   }
 
   BigNum a;

@@ -204,6 +204,12 @@ void ExecuteCommand(int index, const char* argument) {
       console::WriteL();
       console::WriteL();
       break;
+    case cSAVEAS:
+      WithoutBlanks(arg, 129, CommandArgument.c_str());
+      if (arg[0] == 0) control::StrAssign(arg, 129, "DIARY.");
+      arg[control::PathCap] = 0;
+      console::SaveTranscript(arg);
+      break;
     case cVERSION:
       control::ShowVersion();
       break;

@@ -84,4 +84,30 @@ void FreeText(control::TextRange& range) {
   range.size = 0;
 }
 
+void WriteText(const char* name, const control::TextRange& range, bool append, bool filter, int& result) {
+  constexpr int BlockSize = 5120;  // bytes passed through the filter per write
+  platform::File f;
+  result = append ? platform::FileAppend(f, name) : platform::FileCreate(f, name);
+  if (result != 0) return;
+  char block[BlockSize];
+  int n = 0;
+  for (int p = range.TxMin; range.text != nullptr && p <= range.TxMax; ++p) {
+    char c = range.text[p];
+    if (filter) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (!(u == 10 || u == 13 || (u >= 32 && u <= 126))) c = ' ';
+    }
+    block[n++] = c;
+    if (n == BlockSize || p == range.TxMax) {
+      result = platform::FileWrite(f, block, static_cast<std::size_t>(n));
+      n = 0;
+      if (result != 0) {
+        platform::FileClose(f);
+        return;
+      }
+    }
+  }
+  result = platform::FileClose(f);
+}
+
 }  // namespace env

@@ -1,7 +1,8 @@
 // TEXTBUFF: whole text files in memory. LoadText reads a file into a buffer
 // of the far heap, framed by a line feed before its first and after its last
-// byte; FreeText releases it. Also home of the text character map through
-// which the language front end reads every statement and .m file.
+// byte; FreeText releases it; WriteText writes a stretch of text to a file.
+// Also home of the text character map through which the language front end
+// reads every statement and .m file.
 #pragma once
 #include "control/globals.h"
 
@@ -31,6 +32,12 @@ void LoadText(const char* name, int minSize, control::TextRange& range, int& res
 
 // Releases the buffer (nothing for a null text); text := null, size := 0.
 void FreeText(control::TextRange& range);
+
+// Writes text[TxMin..TxMax] to the file: appended to an existing file, or
+// into a file created anew (an existing one emptied). With `filter` every
+// byte outside 32..126 except carriage return and line feed is written as a
+// blank. result: 0, or the system's error code (112 when the disk is full).
+void WriteText(const char* name, const control::TextRange& range, bool append, bool filter, int& result);
 
 // The text character map: 32..126 and the line feed stay, every other byte
 // (tab and carriage return included) reads as a blank.

@@ -1,6 +1,11 @@
 // The commands carried out so far.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "env/commands.h"
 #include "env/qvdos.h"
 #include "console_fixture.h"
@@ -74,6 +79,19 @@ TEST_F(CommandActions, ClearVariablesOrFunctions) {
   EXPECT_EQ(language::VariableTable[1].value.rows, 1);
   values::DisposeMatrix(language::VariableTable[0].value);
   values::DisposeMatrix(language::VariableTable[1].value);
+}
+
+TEST_F(CommandActions, SaveasWritesTheTranscript) {
+  console::StartNormalOutput();
+  console::WriteS("a line to keep");
+  console::WriteL();
+  Run("SAVEAS", " kept .txt ");  // blanks removed
+  std::ifstream f(dir_ / "kept.txt");
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("a line to keep"), std::string::npos);
+  EXPECT_NE(all.find("Transcript to here saved on kept.txt"), std::string::npos);
+  Run("saveas", "");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "DIARY."));
 }
 
 // CLEAR alone asks first; a yes empties every variable and drops the

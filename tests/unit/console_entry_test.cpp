@@ -228,6 +228,43 @@ TEST_F(Recall, F3WhereNothingIsRecalledChangesNothing) {
   EXPECT_EQ(Content(), before);
 }
 
+// ---- Internal failures ------------------------------------------------------
+
+TEST_F(Entry, FailedInvariantIsReportedWithTheStateDump) {
+  EditorState broken = SaveEditorState();
+  broken.vrow = 0;
+  RestoreEditorState(broken);
+  screen.QueueKey('k');  // "Press a key: " of the dump
+  ::testing::internal::CaptureStderr();
+  moveCursorLeft();
+  std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(InvariantFailures(), 1);
+  EXPECT_NE(report.find("invariance fails at moveCursorLeft. Bad relations are:   8 13\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("atx =0   arx=0  alx=0  cx=1 btx=2\nvrow=0 vcol=1   c0=0  r0=0\n\ntext^[cx]=3  \n"
+                        "redraw=false\ndoing= getting \n dyx=0 edx=1\n"
+                        "  UserBuffer.TxMin=0  UserBuffer.Tx=2  UserBuffer.TxMax=2\nPress a key: k"),
+            std::string::npos)
+      << report;
+  EXPECT_TRUE(Editor().redraw);
+  InitUser();  // a fresh transcript for the fixture's own check
+}
+
+TEST_F(Entry, GoOutsideTheTextIsRefused) {
+  screen.QueueKey('c');  // continue after the internal-failure report
+  screen.QueueKey('k');  // the state dump's key
+  ::testing::internal::CaptureStderr();
+  go(0);
+  std::string report = ::testing::internal::GetCapturedStderr();
+  // The report names the module by the position; the dump follows. The
+  // fixture checks that the state is still sound.
+  std::string screenText;
+  for (int row = 0; row < 25; ++row) screenText += Row(row) + "\n";
+  EXPECT_NE((report + screenText).find("User: position of Bomb =   48"), std::string::npos)
+      << report << screenText;
+  EXPECT_NE(report.find("atx =0"), std::string::npos) << report;
+}
+
 // ---- Input line ---------------------------------------------------------------
 
 TEST_F(Entry, ReadInputLineReturnsTheTypedTextOrEsc) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "dense_test_util.h"
-#include "console/keyboard.h"
 #include "console/textstyl.h"
 #include "env/qvdos.h"
 #include "platform/screen.h"
