@@ -4,14 +4,13 @@
 
 #include <cstring>
 
-#include "control/qverrors.h"
 #include "control/errors.h"
+#include "control/qverrors.h"
 #include "control/qvstring.h"
 #include "display/convert.h"
 #include "env/textbuff.h"
 #include "exec/builtin_table.h"
 #include "language/tables.h"
-
 
 namespace language {
 
@@ -166,7 +165,7 @@ void SkipAfterOperator() { Skip(true, true); }
 
 ScanMode Mode() { return S.modes[S.depth]; }
 
-// False (after SynError 3) when the stack is full.
+// False when the stack is full (the caller raises SynError 3).
 bool PushMode(ScanMode m) {
   if (S.depth >= MaxModeDepth) return false;
   S.modes[++S.depth] = m;
@@ -307,7 +306,7 @@ void ScanOperator() {
       if (n == '*') Make(MulOp, op::EMUL, 2);
       else if (n == '/') Make(MulOp, op::ERDV, 2);
       else if (n == '^') Make(PowerOp, op::EPOW, 2);
-      else { MakeError(n == EndChar ? 1 : 2, 9); return; }
+      else { MakeError(n == EndChar || n == '\n' ? 1 : 2, 9); return; }
       break;
     case '^': Make(PowerOp, op::MPOW, 1); break;
     case '*': Make(MulOp, op::MMUL, 1); break;

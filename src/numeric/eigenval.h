@@ -10,9 +10,9 @@
 //
 // All working storage lives in one EigenWork record that belongs to one call,
 // in the working format of numeric/workarith.h; nothing is allocated before
-// the outputs are made. Eigenvalues appear in the
-// order in which they were found (their position on the diagonal of the final
-// triangular matrix), not sorted.
+// the outputs are made. Eigenvalues appear in the order in which they were
+// found (their position on the diagonal of the final triangular matrix), not
+// sorted.
 //
 // Eigenvector clean-up. The back-substitution leaves each eigenvector with an
 // arbitrary complex scale. [V D] = EIG(A) then rotates every column of V by

@@ -1,6 +1,7 @@
 // MATHLIBC: the complex scalar library (see mathlibc.h).
 #include "numeric/mathlibc.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #include "control/globals.h"
@@ -241,7 +242,13 @@ void SinOrCos(Complex& r, Complex z, bool cosine, int overflowCode) {
   if (StoreChecked(r, w)) ExecutionError(overflowCode);
 }
 
-// The shared body of CArcSin (cosine false) and CArcCos.
+// The shared body of CArcSin (cosine false) and CArcCos: asin z = -i log(iz
+// + s) and acos z = -i log(z + is) with s = sqrt(1 - z^2). Where the two
+// terms of the logarithm's argument nearly cancel (asin(1E8i) would become
+// "Log of 0.0?", asin(1E4i) loses half its digits) the routine works on -z
+// instead, where they add, and uses asin z = -asin(-z) and acos z = pi -
+// acos(-z). Only a severe cancellation (the sum below a sixteenth of the
+// larger term) takes that way, so ordinary arguments keep the direct form.
 void ArcSinOrCos(Complex& r, Complex z, bool cosine, int overflowCode) {
   r = ComplexZero;
   Real x = z.re, y = z.im;
@@ -252,10 +259,21 @@ void ArcSinOrCos(Complex& r, Complex z, bool cosine, int overflowCode) {
   }
   Complex s;
   CSqrt(s, w);
-  Complex u = cosine ? Complex{double(x - s.im), double(y + s.re)} : Complex{double(s.re - y), double(x + s.im)};
+  // First term t (iz or z) and second term v (s or is) of the argument.
+  Work t = cosine ? Work{x, y} : Work{-y, x};
+  Work v = cosine ? Work{-Real(s.im), Real(s.re)} : Work{Real(s.re), Real(s.im)};
+  Real sum = Abs(t.re + v.re) + Abs(t.im + v.im);
+  Real larger = std::max(Abs(t.re) + Abs(t.im), Abs(v.re) + Abs(v.im));
+  const bool reflect = 16 * sum < larger;
+  if (reflect) t = Work{-t.re, -t.im};
   Complex L;
-  CLog(L, u);
-  r = Complex{L.im, -L.re};
+  CLog(L, Complex{double(t.re + v.re), double(t.im + v.im)});
+  if (!reflect)
+    r = Complex{L.im, -L.re};
+  else if (cosine)
+    r = Complex{double(Pi - Real(L.im)), L.re};
+  else
+    r = Complex{-L.im, L.re};
 }
 }  // namespace
 

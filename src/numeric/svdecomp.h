@@ -7,6 +7,10 @@
 // bidiagonal form with reflections from both sides, then diagonalises it by
 // the implicitly shifted QR iteration of Golub and Reinsch, at most 30 sweeps
 // per singular value, polling env::UserBreakRequested before every sweep.
+// Negligibility in the sweeps is absolute (anorm * Tiny), so each singular
+// value is iterated until its remainder falls below that bound; a matrix
+// whose small singular values converge slowly (the Hilbert matrix of order 9)
+// runs out of sweeps and reports ExecutionError 91.
 //
 // All working storage lives in one SvdWork record that belongs to one call,
 // in the working format of numeric/workarith.h; results are rounded to

@@ -251,6 +251,30 @@ TEST_F(MathLibCTest, InverseTrigonometry) {
   EXPECT_TRUE(Near(r, C(0.46364760900080611), 2e-15));
   ExpectNoError();
 
+  // Arguments where the two terms of the logarithm cancel: the results
+  // keep their digits, and none reports "Log of 0.0?".
+  const Complex far[] = {C(0, 1e4), C(0, 1e8), C(0, -1e8), C(3e5, 2e6), C(-1e30, 1e30), C(2e-3, -7e12)};
+  for (Complex z : far) {
+    CArcSin(r, z);
+    EXPECT_TRUE(Near(r, FromHost(std::asin(ToHost(z))), 4e-15)) << z.re << "," << z.im;
+    CArcCos(r, z);
+    EXPECT_TRUE(Near(r, FromHost(std::acos(ToHost(z))), 4e-15)) << z.re << "," << z.im;
+  }
+  ExpectNoError();
+  const long double ln2e10 = std::log(2e10L);
+  struct Cut {
+    bool cosine;
+    double x;
+    Complex want;
+  } cuts[] = {{false, -1e10, C(-Pi / 2, double(ln2e10))}, {false, 1e10, C(Pi / 2, double(-ln2e10))},
+              {true, 1e10, C(0, double(ln2e10))},         {true, -1e10, C(Pi, double(-ln2e10))},
+              {false, -2, C(-Pi / 2, 1.3169578969248166)}, {true, 2, C(0, 1.3169578969248166)}};
+  for (const Cut& c : cuts) {
+    (c.cosine ? CArcCos : CArcSin)(r, C(c.x));
+    EXPECT_TRUE(Near(r, c.want, 2e-15)) << (c.cosine ? "acos " : "asin ") << c.x;
+  }
+  ExpectNoError();
+
   r = C(5, 5);
   CArcSin(r, C(1e50));
   ExpectError(29);
