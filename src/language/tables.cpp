@@ -58,7 +58,7 @@ void InitTables() {
 
 bool FindVariable(const char* name, int& index) {
   SetName(VariableTable[VarCount].name, name, false);  // the sentinel
-  int i = ScopeBase;
+  int i = ScopeBase < VarCount ? ScopeBase : VarCount;
   while (!SameName(VariableTable[i].name, VariableTable[VarCount].name)) ++i;
   index = i;
   return i < VarCount;
