@@ -78,38 +78,6 @@ void Push(Matrix& M) {
   M = EmptyMatrix;
 }
 
-// ---- Scalars ------------------------------------------------------------------
-//
-// Most values a running statement copies are 1-by-1. Their blocks are taken
-// from and returned to the heap here directly, with exactly the outcome of
-// NewMatrix and DisposeMatrix for that size: nothing while an error is
-// pending, and the general routine (which reports "Out of memory") unless
-// the heap has the block with 16 bytes to spare.
-constexpr std::size_t ScalarBytes = sizeof(values::Complex);
-
-inline bool IsScalarBlock(const Matrix& M) { return M.rows == 1 && M.cols == 1 && M.elems != nullptr; }
-
-// D := an independent copy of S.
-inline void CopyValue(Matrix& D, const Matrix& S) {
-  if (IsScalarBlock(S) && !control::ErrorFlag && platform::LargestFreeBlock() >= 2 * ScalarBytes) {
-    if (auto* block = static_cast<values::Complex*>(platform::HeapAlloc(ScalarBytes))) {
-      *block = *S.elems;
-      D = Matrix{1, 1, block};
-      return;
-    }
-  }
-  values::CopyMatrix(D, S);
-}
-
-inline void Release(Matrix& M) {
-  if (IsScalarBlock(M)) {
-    platform::HeapFree(M.elems, ScalarBytes);
-    M = EmptyMatrix;
-    return;
-  }
-  values::DisposeMatrix(M);
-}
-
 void Pop(int n) {
   while (n-- > 0 && sp > 0) Release(stack[sp--]);
 }
@@ -399,6 +367,9 @@ constexpr LengthTable Lengths = MakeLengths();
 constexpr int OpBINOP = language::OpCode(Opcode::BINOP);
 constexpr int OpFN2TO1 = language::OpCode(Opcode::FN2TO1);
 constexpr int OpPOP = language::OpCode(Opcode::POP);
+constexpr int OpPUSHNUM = language::OpCode(Opcode::PUSHNUM);
+constexpr int OpTEST = language::OpCode(Opcode::TEST);
+constexpr int OpSTORE = language::OpCode(Opcode::STORE);
 
 }  // namespace
 
@@ -406,13 +377,20 @@ constexpr int OpPOP = language::OpCode(Opcode::POP);
 // the cycle's tail (error test, break poll, fetch, dispatch through the
 // table of labels), which keeps the dispatch jumps predictable.
 //
-// Three pairs of instructions that the code generator emits together are
-// run as one where that is exactly equivalent: a number or a variable as
-// the upper operand of a BINOP (or of an FN2TO1 for a number) is read in
-// place instead of being copied onto the stack and released again, and
-// STORE k 0 followed by POP moves the top value into the slot. They skip
-// only a copy that would be released at once; results, errors and the
-// place recorded for an error are those of the two instructions.
+// A few groups of instructions that the code generator emits together run
+// as one turn of the cycle (one break poll) where that is exactly
+// equivalent to running them one by one:
+//   - a number or a variable as the upper operand of a BINOP, or as an
+//     operand of an FN2TO1, is read in place instead of being copied onto
+//     the stack and released again;
+//   - LOAD k; PUSHNUM x; BINOP op on a scalar k followed by TEST, or by
+//     STORE k 0; POP 1 (the statement k = k op x), is computed on the
+//     element itself;
+//   - STORE k 0 followed by POP moves the top value into the slot;
+//   - a TEST right after a comparison runs in the same turn.
+// They skip only copies that would be released at once; results, errors
+// and the place recorded for an error are those of the single
+// instructions.
 void Interpret() {
   sp = 0;
   depth = 0;
@@ -460,6 +438,15 @@ void Interpret() {
     QV_FETCH();                                        \
   } while (0)
 
+  // A TEST right after a comparison runs in the same turn of the cycle.
+#define CHAIN_TEST()                                       \
+  do {                                                     \
+    if (!control::ErrorFlag && Byte(pc) == OpTEST) {       \
+      pc += 1;                                             \
+      goto L_TEST;                                         \
+    }                                                      \
+  } while (0)
+
   QV_FETCH();
 
 L_UNOP:
@@ -468,6 +455,7 @@ L_UNOP:
 L_BINOP:
   ApplyBinaryFast(b1, At(1), At(0));
   Pop(1);
+  CHAIN_TEST();
   NEXT();
 L_FN0TO1: {
   Matrix R;
@@ -600,11 +588,55 @@ L_JUMP:
   NEXT();
 L_LOAD:
 L_LOADALL: {
-  if (Byte(pc) == OpBINOP && sp >= 1 && sp < StackSize) {
+  const int next = Byte(pc);
+  if (next == OpBINOP && sp >= 1 && sp < StackSize) {
     // LOAD k; BINOP op: slot k is the upper operand, read in place.
-    ApplyBinaryFast(Byte(pc + 1), At(0), Slot(b1));
-    pc = (pc + 2);
+    const int code = Byte(pc + 1);
+    pc += 2;
+    ApplyBinaryFast(code, At(0), Slot(b1));
+    CHAIN_TEST();
     NEXT();
+  }
+  if (next == OpPUSHNUM && sp + 2 <= StackSize) {
+    const int after = Byte(pc + 9);
+    const int code = Byte(pc + 10);
+    values::Complex z{0.0, 0.0};
+    std::memcpy(&z.re, &control::CodeTable[pc + 1], sizeof z.re);
+    const Matrix number{1, 1, &z};
+    Matrix& V = Slot(b1);
+    if (after == OpFN2TO1) {
+      // LOAD k; PUSHNUM x; FN2TO1 op: both operands read in place.
+      pc += 11;
+      Matrix& R = stack[++sp];
+      Fn2To1(code, V, number, R);
+      NEXT();
+    }
+    if (after == OpBINOP) {
+      Complex t;
+      if (Byte(pc + 11) == OpSTORE && Byte(pc + 12) == b1 && Byte(pc + 13) == 0 && Byte(pc + 14) == OpPOP &&
+          Byte(pc + 15) == 1 && IsScalarBlock(V) && (t = *V.elems, SimpleBinary(code, t, z))) {
+        // LOAD k; PUSHNUM x; BINOP op; STORE k 0; POP 1 on a scalar, the
+        // statement x = x op c: the slot's element takes the result.
+        *V.elems = t;
+        pc += 16;
+        NEXT();
+      }
+      if (Byte(pc + 11) == OpTEST && IsScalarBlock(V) && (t = *V.elems, SimpleBinary(code, t, z))) {
+        // LOAD k; PUSHNUM x; BINOP op; TEST of a scalar: the comparison
+        // is made and tested without a matrix.
+        pc += 12;
+        if (t.re != 0.0 || t.im != 0.0) pc += 3;  // skip the JUMP taken on failure
+        NEXT();
+      }
+      // LOAD k; PUSHNUM x; BINOP op: the copy of slot k takes the result.
+      CopyValue(stack[sp + 1], V);
+      ++sp;
+      if (control::ErrorFlag) NEXT();
+      pc += 11;
+      ApplyBinaryFast(code, At(0), number);
+      CHAIN_TEST();
+      NEXT();
+    }
   }
   if (StackFull()) NEXT();
   CopyValue(stack[sp + 1], Slot(b1));
@@ -719,6 +751,7 @@ L_PUSHNUM: {
     pc = (pc + 2);
     if (next == OpBINOP) {
       ApplyBinaryFast(code, At(0), number);
+      CHAIN_TEST();
     } else {
       Matrix R;
       Fn2To1(code, At(0), number, R);
@@ -727,7 +760,8 @@ L_PUSHNUM: {
     }
     NEXT();
   }
-  values::MakeScalar(stack[sp + 1], x);
+  NewScalar(stack[sp + 1]);
+  if (stack[sp + 1].elems != nullptr) stack[sp + 1].elems->re = x;
   ++sp;
   NEXT();
 }
@@ -764,6 +798,7 @@ user_break:
   control::ExecutionError(48);
   userBreak = control::ErrorFlag;
 finish:
+#undef CHAIN_TEST
 #undef NEXT
 #undef QV_FETCH
   s.pc = static_cast<std::uint16_t>(pc);

@@ -223,7 +223,18 @@ void Fn2To1(int code, const Matrix& A, const Matrix& B, Matrix& R) {
     case f21COLC: values::CatenateHorizontal(A, B, R); return;
     case f21ROWC: values::CatenateVertical(A, B, R); return;
     case f21RAN2: values::BuildRange(A, B, R); return;
-    case f21MMUL: numeric::MatMul(R, A, B); return;
+    case f21MMUL:
+      if (A.rows == 1 && A.cols == 1 && B.rows == 1 && B.cols == 1) {
+        // The product of two scalars, as MatMul forms it (the left factor
+        // first), without its general dispatch.
+        NewScalar(R);
+        if (control::ErrorFlag) return;
+        numeric::CMul(R.elems[0], A.elems[0], B.elems[0]);
+        if (control::ErrorFlag) Release(R);
+        return;
+      }
+      numeric::MatMul(R, A, B);
+      return;
     case f21MLDV: numeric::ScalarLeftDivide(R, A, B); return;
     case f21MRDV: numeric::ScalarRightDivide(R, A, B); return;
     case f21MPOW: numeric::MatPower(R, A, B); return;

@@ -24,12 +24,59 @@
 #include <cfloat>
 #include <cmath>
 
+#include "control/qverrors.h"
+#include "platform/heap.h"
 #include "values/matrices.h"
 
 namespace exec {
 
 using values::Complex;
 using values::Matrix;
+
+// ---- Scalar blocks ---------------------------------------------------------
+//
+// Most values a running statement makes are 1-by-1. Their blocks are taken
+// from and returned to the heap directly, with exactly the outcome of
+// NewMatrix(1, 1) and DisposeMatrix for that size: nothing while an error
+// is pending, and the general routine (which reports "Out of memory")
+// unless the heap has the block with 16 bytes to spare.
+constexpr std::size_t ScalarBytes = sizeof(Complex);
+
+inline bool IsScalarBlock(const Matrix& M) { return M.rows == 1 && M.cols == 1 && M.elems != nullptr; }
+
+// M := a new 1-by-1 matrix, imaginary part 0 (as NewMatrix(M, 1, 1)).
+[[gnu::always_inline]] inline void NewScalar(Matrix& M) {
+  if (!control::ErrorFlag && platform::LargestFreeBlock() >= 2 * ScalarBytes) {
+    if (auto* block = static_cast<Complex*>(platform::HeapAlloc(ScalarBytes))) {
+      block->im = 0.0;
+      M = Matrix{1, 1, block};
+      return;
+    }
+  }
+  values::NewMatrix(M, 1, 1);
+}
+
+// D := an independent copy of S (as CopyMatrix).
+[[gnu::always_inline]] inline void CopyValue(Matrix& D, const Matrix& S) {
+  if (IsScalarBlock(S) && !control::ErrorFlag && platform::LargestFreeBlock() >= 2 * ScalarBytes) {
+    if (auto* block = static_cast<Complex*>(platform::HeapAlloc(ScalarBytes))) {
+      *block = *S.elems;
+      D = Matrix{1, 1, block};
+      return;
+    }
+  }
+  values::CopyMatrix(D, S);
+}
+
+// Releases M (as DisposeMatrix).
+[[gnu::always_inline]] inline void Release(Matrix& M) {
+  if (IsScalarBlock(M)) {
+    platform::HeapFree(M.elems, ScalarBytes);
+    M = values::EmptyMatrix;
+    return;
+  }
+  values::DisposeMatrix(M);
+}
 
 // ---- One element of the operators that need no scalar library -------------
 //
@@ -53,9 +100,9 @@ inline double Saturated(long double s) {
   if (s < -DBL_MAX) return -DBL_MAX;
   return static_cast<double>(s);
 }
-inline bool Small(double a, double b) { return std::fabs(a) < HalfMax && std::fabs(b) < HalfMax; }
-inline double Sum(double a, double b) { return Small(a, b) ? a + b : Saturated(static_cast<long double>(a) + b); }
-inline double Difference(double a, double b) {
+[[gnu::always_inline]] inline bool Small(double a, double b) { return std::fabs(a) < HalfMax && std::fabs(b) < HalfMax; }
+[[gnu::always_inline]] inline double Sum(double a, double b) { return Small(a, b) ? a + b : Saturated(static_cast<long double>(a) + b); }
+[[gnu::always_inline]] inline double Difference(double a, double b) {
   return Small(a, b) ? a - b : Saturated(static_cast<long double>(a) - b);
 }
 inline Complex Truth(bool b) { return Complex{b ? 1.0 : 0.0, 0.0}; }
@@ -87,7 +134,7 @@ void ApplyUnary(int code, Matrix& M);
 // computed); a scalar is not expanded. Then A[k] := op(A[k], B[k]).
 void ApplyBinary(int code, Matrix& A, const Matrix& B);
 // ApplyBinary with the two-scalar case of SimpleBinary done inline.
-inline void ApplyBinaryFast(int code, Matrix& A, const Matrix& B) {
+[[gnu::always_inline]] inline void ApplyBinaryFast(int code, Matrix& A, const Matrix& B) {
   if (A.rows == 1 && A.cols == 1 && B.rows == 1 && B.cols == 1 && SimpleBinary(code, *A.elems, *B.elems)) return;
   ApplyBinary(code, A, B);
 }

@@ -4,14 +4,13 @@
 
 #include <cstring>
 
-#include "control/qverrors.h"
 #include "control/errors.h"
+#include "control/qverrors.h"
 #include "control/qvstring.h"
 #include "display/convert.h"
 #include "env/textbuff.h"
 #include "exec/builtin_table.h"
 #include "language/tables.h"
-
 
 namespace language {
 
@@ -65,6 +64,10 @@ bool ContinuationAtEnd = false;
 
 // ErrorPlace describes the pending error (meaningful while ErrorFlag is set).
 bool PlaceRecorded = false;
+
+// While the script test looks a name up, a table error belongs to the
+// statement's first word (the input stream records it), not to a token.
+bool SyncSuppressed = false;
 
 // StartFunctionFile calls whose PushFile failed (nesting too deep): their
 // EndFunctionFile must not pop a level that belongs to someone else.
@@ -166,7 +169,7 @@ void SkipAfterOperator() { Skip(true, true); }
 
 ScanMode Mode() { return S.modes[S.depth]; }
 
-// False (after SynError 3) when the stack is full.
+// False when the stack is full (the caller raises SynError 3).
 bool PushMode(ScanMode m) {
   if (S.depth >= MaxModeDepth) return false;
   S.modes[++S.depth] = m;
@@ -307,7 +310,7 @@ void ScanOperator() {
       if (n == '*') Make(MulOp, op::EMUL, 2);
       else if (n == '/') Make(MulOp, op::ERDV, 2);
       else if (n == '^') Make(PowerOp, op::EPOW, 2);
-      else { MakeError(n == EndChar ? 1 : 2, 9); return; }
+      else { MakeError(n == EndChar || n == '\n' ? 1 : 2, 9); return; }
       break;
     case '^': Make(PowerOp, op::MPOW, 1); break;
     case '*': Make(MulOp, op::MMUL, 1); break;
@@ -597,7 +600,7 @@ void SaveStatementRange() {
 }
 
 void SyncErrorPlace() {
-  if (!ErrorFlag || PlaceRecorded) return;
+  if (!ErrorFlag || PlaceRecorded || SyncSuppressed) return;
   control::ErrorPlace = S.cur.place;
   PlaceRecorded = true;
 }
@@ -641,7 +644,10 @@ bool IsAssignment() {
 bool IsScript(const char* name, int& fileIndex) {
   Observe();
   if (ErrorFlag) return false;
-  if (!FindMFile(name, fileIndex)) return false;
+  SyncSuppressed = true;
+  const bool found = FindMFile(name, fileIndex);
+  SyncSuppressed = false;
+  if (!found) return false;
   // A peek at the file's first token: an error in the file is not an error
   // of this statement (it is reported when the line is run).
   ScannerState saved = S;

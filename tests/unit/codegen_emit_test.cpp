@@ -3,6 +3,8 @@
 // the internal checks.
 #include <functional>
 
+#include "control/errors.h"
+
 #include "front_end_fixture.h"
 
 namespace {
@@ -159,6 +161,7 @@ TEST_F(Emit, PatchJumpFillsTheTargetOfAJumpOnly) {
   // Not a JUMP: Bomb 17, nothing written.
   EmitPos = 20;
   EmitByteOp(Opcode::POP, 1);
+  screen_.QueueKey(' ');  // the Bomb report waits for a key
   testing::internal::CaptureStderr();
   PatchJump(20, 7);
   std::string report = testing::internal::GetCapturedStderr();
@@ -186,11 +189,14 @@ TEST_F(Emit, InternalChecks) {
   };
   for (const Case& c : cases) {
     EmitPos = 0;
+    screen_.QueueKey(' ');  // the Bomb report waits for a key
+    int bombs = control::BombCount();
     testing::internal::CaptureStderr();
     c.emit();
     std::string report = testing::internal::GetCapturedStderr();
     char expect[64];
     std::snprintf(expect, sizeof expect, "CodeGen: position of Bomb = %4d", c.bomb);
+    EXPECT_EQ(control::BombCount(), bombs + 1) << c.what;
     EXPECT_NE(report.find(expect), std::string::npos) << c.what << ": " << report;
     EXPECT_EQ(EmitPos, 0) << c.what;
     EXPECT_FALSE(ErrorFlag) << c.what;

@@ -94,6 +94,50 @@ TEST_F(CommandActions, SaveasWritesTheTranscript) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "DIARY."));
 }
 
+// The transcript's text from `from` to its end, without the CR of each line
+// end and with the line-kind bytes left in.
+std::string TranscriptFrom(int from) {
+  const console::EditorState& e = console::Editor();
+  std::string s;
+  for (int p = from; p < e.btx; ++p)
+    if (e.text[p] != '\r') s += e.text[p];
+  return s;
+}
+
+TEST_F(CommandActions, WhoListsSixALine) {
+  for (int i = 1; i <= 6; ++i) language::EnterVariable(("v" + std::to_string(i)).c_str());
+  values::MakeScalar(language::VariableTable[3].value, 1.0);
+  language::EnterUserFunction("f1");
+  language::EnterUserFunction("f2");
+  const int mark = console::Editor().btx;
+  Run("WHO", "");
+  std::string t = TranscriptFrom(mark);
+  EXPECT_NE(t.find("Variables are: "), std::string::npos) << t;
+  EXPECT_NE(t.find("ans(0,0)  v1(0,0)  v2(0,0)  v3(1,1)  v4(0,0)  v5(0,0)  \n"), std::string::npos) << t;
+  EXPECT_NE(t.find("v6(0,0)  \n"), std::string::npos) << t;
+  EXPECT_NE(t.find("User functions in memory are: "), std::string::npos) << t;
+  EXPECT_NE(t.find("F1   F2   \n"), std::string::npos) << t;
+  values::DisposeMatrix(language::VariableTable[3].value);
+}
+
+TEST_F(CommandActions, HowReportsTheUserFunctionArea) {
+  const int mark = console::Editor().btx;
+  control::CodeLimit = 9900;
+  Run("how", "");
+  std::string t = TranscriptFrom(mark);
+  EXPECT_NE(t.find("Total memory claimed = 0"), std::string::npos) << t;
+  EXPECT_NE(t.find("Largest available block of memory = "), std::string::npos) << t;
+  EXPECT_NE(t.find("(Amounts are in paragraphs; one paragraph = 16 bytes.)"), std::string::npos) << t;
+  EXPECT_NE(t.find("User function table is using 100 bytes out of 10000"), std::string::npos) << t;
+  control::CodeLimit = 10000;
+}
+
+TEST_F(CommandActions, CommandsNotBuiltYetSaySo) {
+  const int mark = console::Editor().btx;
+  Run("TYPE", "foo");
+  EXPECT_NE(TranscriptFrom(mark).find("TYPE is not available yet."), std::string::npos);
+}
+
 // CLEAR alone asks first; a yes empties every variable and drops the
 // functions.
 class ClearAsks : public ConsoleTest {

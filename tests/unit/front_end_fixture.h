@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/topandbo.h"
 #include "console/user.h"
 #include "control/globals.h"
 #include "control/qverrors.h"
@@ -22,6 +23,7 @@
 #include "language/parser.h"
 #include "language/scanner.h"
 #include "language/tables.h"
+#include "platform/screen.h"
 
 namespace frontend_test {
 
@@ -58,14 +60,10 @@ inline WrittenError LastWrittenError() {
 class FrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool once = false;
-    if (!once) {
-      console::InitUser();
-      exec::InitBuiltinTable();
-      language::InitScanner();
-      once = true;
-    }
     control::InitGlobals();
+    ASSERT_TRUE(console::OpenConsole(false, &screen_));  // the transcript on a headless screen
+    exec::InitBuiltinTable();
+    language::InitScanner();
     language::ReleaseMFiles();
     language::InitTables();
     language::ReportSynErrors = true;
@@ -80,6 +78,8 @@ class FrontEnd : public ::testing::Test {
 
   void TearDown() override {
     language::ReleaseMFiles();
+    language::ClearUserFunctions();
+    console::CloseConsole();
     std::filesystem::current_path(oldDir_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -130,6 +130,7 @@ class FrontEnd : public ::testing::Test {
     std::ofstream(dir_ / name) << text;
   }
 
+  platform::HeadlessBackend screen_;
   std::filesystem::path dir_, oldDir_;
   std::vector<char> buffer_;
 };

@@ -98,6 +98,35 @@ TEST_F(StatementRun, ErrorsInsideUserFunctionsReleaseTheirFrames) {
   ExpectEveryBlockOwned("deep(15)");
 }
 
+// Instruction groups that run as one give what their instructions give one
+// by one, also at the edge of the value stack.
+TEST_F(StatementRun, GroupedInstructionsKeepTheirMeaning) {
+  WriteFile("ten.m", "function y = ten(a1,a2,a3,a4,a5,a6,a7,a8,a9,a10)\ny = a1 + a10;\n");
+  struct Case { const char* text; const char* var; std::vector<double> want; int error; } cases[] = {
+      {"x = 1; x = x + 1;", "x", {2}, 0},
+      {"x = [1 2]; x = x + [1 1];", "x", {2, 3}, 0},
+      {"x = [1 2]; x = x + 1;", "x", {1, 2}, 11},
+      {"n = 0; k = 5; while k > 0, k = k - 1; n = n + 1; end", "n", {5}, 0},
+      {"n = 0; k = 0; while k ~= 3, k = k + 1; n = n + k*2; end", "n", {12}, 0},
+      {"q = 2; r = q*3 + q*q;", "r", {10}, 0},
+      {"q = 4; if q == 4, r = 1; else, r = 2; end", "r", {1}, 0},
+      {"x = 5; y = ten(1,2,3,4,5,6,7,8,9,x);", "y", {6}, 0},
+      {"x = 5; w = ten(1,2,3,4,5,6,7,8,9,x+1);", "w", {}, 41},
+      {"x = 5; v = ten(1,2,3,4,5,6,7,8,9,x*2);", "v", {}, 41},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.text), c.error) << c.text;
+    int index = -1;
+    if (c.error == 0 || !c.want.empty()) {
+      ASSERT_TRUE(language::FindVariable(c.var, index)) << c.text;
+      EXPECT_EQ(qvtest::Reals(language::VariableTable[index].value), c.want) << c.text;
+    } else {
+      EXPECT_FALSE(language::FindVariable(c.var, index)) << c.text;
+    }
+    ExpectEveryBlockOwned(c.text);
+  }
+}
+
 // The same loop ten times over leaves the heap where one run left it.
 TEST_F(StatementRun, RepeatedLoopsDoNotGrowTheHeap) {
   ASSERT_EQ(Run("i = 0; s = 0;"), 0);
