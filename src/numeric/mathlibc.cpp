@@ -31,19 +31,16 @@ struct Work {
 
 Real Abs(Real x) { return x < 0 ? -x : x; }
 
-// CRangeCheck on a working value, storing the checked result into r.
+// r := w rounded to doubles, then CRangeCheck. A part beyond the double
+// range cannot be stored and is an overflow at once (its CAbs1 is far above
+// Huge).
 bool StoreChecked(Complex& r, Work w) {
-  Real a = Abs(w.re) + Abs(w.im);
-  if (a < Tiny) {
-    r = ComplexZero;
-    return false;
-  }
-  if (a > Huge) {
+  if (Abs(w.re) > DBL_MAX || Abs(w.im) > DBL_MAX) {
     r = ComplexOne;
     return true;
   }
   r = Complex{double(w.re), double(w.im)};
-  return false;
+  return CRangeCheck(r);
 }
 
 // A working part kept storable in a double: any value this large makes the

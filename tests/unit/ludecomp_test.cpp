@@ -134,6 +134,30 @@ TEST_F(LUDecompTest, ErrorsLeaveEveryOutputEmpty) {
   EXPECT_TRUE(IsEmptyMatrix(owned_.back()));
 }
 
+TEST_F(LUDecompTest, InverseBeyondTheDoubleRangeIsAnOverflow) {
+  // Unit diagonal with 1E99 above it: det = 1, but the corner of the inverse
+  // is 1E99^(n-1). Up to order 4 it is a double (above Huge, as the
+  // substitution leaves it); at order 5 the back substitution would leave
+  // the range of a double.
+  auto chain = [&](unsigned n) {
+    Matrix a = Sized(n, n);
+    for (unsigned i = 1; i <= n; i++) {
+      values::Elem(a, i, i) = Complex{1, 0};
+      if (i < n) values::Elem(a, i, i + 1) = Complex{1e99, 0};
+    }
+    return a;
+  };
+  Matrix& x4 = Inv(chain(4));
+  ExpectNoError();
+  EXPECT_LT(numeric_testing::RelErr(-values::Elem(x4, 1, 4).re, 1e297L), 1e-14);
+  Inv(chain(5));
+  ExpectError(21);
+  EXPECT_TRUE(IsEmptyMatrix(owned_.back()));
+  Matrix& d = Det(chain(5));
+  ExpectNoError();
+  EXPECT_TRUE(Near(d.elems[0], Complex{1, 0}, 0));
+}
+
 TEST_F(LUDecompTest, ScaledResidualsOnRandomComplexMatrices) {
   // ||A*X - I|| / (n ||A|| ||X|| eps) and ||L*U - A|| / (n ||A|| eps) with
   // the 1-norm and eps the double's unit round-off.
