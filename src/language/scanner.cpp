@@ -65,6 +65,10 @@ bool ContinuationAtEnd = false;
 // ErrorPlace describes the pending error (meaningful while ErrorFlag is set).
 bool PlaceRecorded = false;
 
+// While the script test looks a name up, a table error belongs to the
+// statement's first word (the input stream records it), not to a token.
+bool SyncSuppressed = false;
+
 // StartFunctionFile calls whose PushFile failed (nesting too deep): their
 // EndFunctionFile must not pop a level that belongs to someone else.
 int UnpushedFunctionFiles = 0;
@@ -596,7 +600,7 @@ void SaveStatementRange() {
 }
 
 void SyncErrorPlace() {
-  if (!ErrorFlag || PlaceRecorded) return;
+  if (!ErrorFlag || PlaceRecorded || SyncSuppressed) return;
   control::ErrorPlace = S.cur.place;
   PlaceRecorded = true;
 }
@@ -640,7 +644,10 @@ bool IsAssignment() {
 bool IsScript(const char* name, int& fileIndex) {
   Observe();
   if (ErrorFlag) return false;
-  if (!FindMFile(name, fileIndex)) return false;
+  SyncSuppressed = true;
+  const bool found = FindMFile(name, fileIndex);
+  SyncSuppressed = false;
+  if (!found) return false;
   // A peek at the file's first token: an error in the file is not an error
   // of this statement (it is reported when the line is run).
   ScannerState saved = S;

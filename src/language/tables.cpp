@@ -8,6 +8,7 @@
 #include "control/qvstring.h"
 #include "env/qvdos.h"
 #include "env/textbuff.h"
+#include "language/scanner.h"
 
 namespace language {
 
@@ -44,6 +45,14 @@ void ClearFileEntry(OpenFileEntry& e) {
   e.text.size = 0;
 }
 
+// A table error is no syntax error, but the syntax report reads the place
+// of the token at which the parse stopped: take it now, while the scanner
+// is still on that token (the parser unwinds without scanning further).
+void TableFailure(int code) {
+  control::TableError(code);
+  SyncErrorPlace();
+}
+
 }  // namespace
 
 void InitTables() {
@@ -58,7 +67,7 @@ void InitTables() {
 
 bool FindVariable(const char* name, int& index) {
   SetName(VariableTable[VarCount].name, name, false);  // the sentinel
-  int i = ScopeBase;
+  int i = ScopeBase < VarCount ? ScopeBase : VarCount;
   while (!SameName(VariableTable[i].name, VariableTable[VarCount].name)) ++i;
   index = i;
   return i < VarCount;
@@ -67,7 +76,7 @@ bool FindVariable(const char* name, int& index) {
 void EnterVariable(const char* name) {
   if (control::ErrorFlag) return;
   if (VarCount >= MaxVariables) {
-    control::TableError(32);
+    TableFailure(32);
     return;
   }
   SetName(VariableTable[VarCount].name, name, false);
@@ -108,7 +117,7 @@ bool FindUserFunction(const char* name, int& index, bool& noOutputs) {
 void EnterUserFunction(const char* name) {
   if (control::ErrorFlag) return;
   if (FnCount >= MaxUserFunctions) {
-    control::TableError(33);
+    TableFailure(33);
     return;
   }
   UserFunctionEntry& f = FunctionTable[FnCount];
@@ -140,7 +149,7 @@ bool FindMFile(const char* name, int& fileIndex) {
   control::StrAppend(path, control::PathCap, ".m");
   if (!env::FindOnPath(path)) return false;
   if (FileCount >= MaxOpenFiles) {
-    control::TableError(34);
+    TableFailure(34);
     return false;
   }
   control::TextRange text;
@@ -148,7 +157,7 @@ bool FindMFile(const char* name, int& fileIndex) {
   env::LoadText(path, 0, text, result);
   if (result != 0) {
     control::LoadError(result + 6, path);
-    control::TableError(35);
+    TableFailure(35);
     return false;
   }
   OpenFileEntry& e = FileTable[FileCount];

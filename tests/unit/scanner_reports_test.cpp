@@ -68,9 +68,26 @@ TEST_F(ScannerReports, TooManyVariables) {
   EXPECT_EQ(VarCount, 99);
   int i;
   EXPECT_FALSE(FindVariable("newvar", i));
-  // The syntax report finds a place in this statement, not the old one.
-  EXPECT_STRNE(control::ErrorPlace.text, "\\");
+  // The syntax report finds the place where this parse stopped, not the
+  // old one.
+  EXPECT_STREQ(control::ErrorPlace.text, ";");
+  EXPECT_EQ(control::ErrorPlace.first, 10);
   EXPECT_TRUE(control::ErrorPlace.fromConsole);
+}
+
+TEST_F(ScannerReports, TooManyVariablesInAFunctionFile) {
+  Parse("old = \\");
+  control::ErrorFlag = false;
+  std::string body = "function y = qvtmany(x)\n";
+  for (int i = 1; i <= 100; ++i) body += "w" + std::to_string(i) + " = 1;\n";
+  WriteFile("qvtmany.m", body + "y = x;\n");
+  Parse("z = qvtmany(1)");
+  EXPECT_TRUE(control::ErrorFlag);
+  EXPECT_EQ(LastAngleHeader(), 32);
+  // In the file, at the ";" after the right-hand side that could not be
+  // stored (ans, loc_ans, y, x and w1..w95 fill the table).
+  EXPECT_FALSE(control::ErrorPlace.fromConsole);
+  EXPECT_STREQ(control::ErrorPlace.text, ";");
 }
 
 TEST_F(ScannerReports, TooManyUserFunctions) {
