@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console_fixture.h"
+#include "control/errors.h"
 #include "env/diaryhan.h"
 
 using console::Editor;
@@ -123,6 +124,44 @@ TEST_F(TranscriptBytes, OutputPastTheBottomRowScrollsTheWindow) {
   EXPECT_EQ(Editor().r0, 31 - 23);
   EXPECT_EQ(Row(23).substr(0, 3), " 29");
   EXPECT_EQ(Row(1).substr(0, 3), " 7 ");
+}
+
+// A statement typed until the transcript is full: the old text goes, never
+// the statement; then "Buffer full" refuses every insertion and leaves the
+// state as it was. What survives at the top still starts with a line kind,
+// so it can be drawn when the user goes there.
+TEST_F(TranscriptBytes, StatementThatFillsTheTranscript) {
+  for (int i = 0; i < 50; ++i) {
+    console::StartNormalOutput();
+    console::WriteS("filler filler filler filler filler filler filler filler filler filler");
+  }
+  console::StartUserInput(true);
+  int typed = 0;
+  while (typed < console::TranscriptSize && console::insertChar('q')) ++typed;
+  ASSERT_LT(typed, console::TranscriptSize);
+  ASSERT_GT(typed, console::TranscriptSize - 2000);
+  const console::EditorState& e = Editor();
+  EXPECT_EQ(std::string(e.text + e.edx + 1, static_cast<std::size_t>(e.btx - e.edx - 1)),
+            std::string(static_cast<std::size_t>(typed), 'q'));
+  const unsigned char first = static_cast<unsigned char>(e.text[e.atx + 1]);
+  EXPECT_TRUE(first == 1 || first == 2 || first == 3) << int(first);
+
+  const std::string before = Content();
+  const console::EditorState state = console::SaveEditorState();
+  screen.QueueKey('k');  // the message box's key
+  EXPECT_FALSE(console::insertChar('w'));
+  EXPECT_FALSE(screen.KeyWaiting());
+  EXPECT_EQ(Content(), before);
+  EXPECT_EQ(Editor().btx, state.btx);
+  EXPECT_EQ(Editor().cx, state.cx);
+  EXPECT_EQ(Editor().vcol, state.vcol);
+
+  const int bombs = control::BombCount();
+  screen.QueueKey('c');  // would continue after an internal-failure report
+  console::go(Editor().atx + 1);  // Ctrl-Home
+  console::UpdateScreen();
+  EXPECT_EQ(control::BombCount(), bombs);
+  EXPECT_EQ(screen.KeyWaiting(), true);
 }
 
 // ---- Discarding and the diary ------------------------------------------------
