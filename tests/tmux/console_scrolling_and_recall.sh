@@ -2,7 +2,9 @@
 # Moving through a transcript longer than the window in a real terminal:
 # Up, PgUp, Ctrl-Home and Ctrl-End move the cursor and scroll the window,
 # the status line names what F3 would do, and F3 on an earlier statement
-# recalls it for editing. Run as: bash console_scrolling_and_recall.sh QORVELD
+# recalls it for editing; the Ctrl movement keys also work where the
+# terminal description does not name them.
+# Run as: bash console_scrolling_and_recall.sh QORVELD
 set -u
 prog=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
@@ -61,6 +63,26 @@ row 23 | grep -q '^ #> a = 7' || fail "F3 did not put the statement at the promp
 keys Enter
 for _ in $(seq 50); do [ "$(screen | grep -c '7.000')" -ge 1 ] && row 23 | grep -q '^ #>' && break; sleep 0.1; done
 screen | sed -n 17,24p | grep -q '7.000' || fail "the recalled statement did not run"
+keys -l 'quit'
+keys Enter
+wait_for 'EXITED:0'
+
+# A terminal description without the Ctrl movement keys: their xterm
+# sequences still work.
+tmux -L "$sock" kill-session -t "$session"
+tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
+  "cd '$dir' && TERM=screen '$prog'; echo EXITED:\$?; sleep 5"
+wait_for 'WELCOME TO QORVELD'
+keys Space
+wait_for '\[F3\] Recall'
+keys -l 'x = ones(30,1)'
+keys Enter
+wait_status 'Line *36 *Col *5'
+keys C-Home
+wait_status 'Line *1 *Col *1'
+keys C-End C-PageUp
+wait_status 'Line *35 *Col *5'
+keys C-End
 keys -l 'quit'
 keys Enter
 wait_for 'EXITED:0'
