@@ -197,6 +197,7 @@ TEST_F(Recall, HintsNameWhatF3Would) {
       {0, " Enter a new statement/ [F3] to edit the last"},
       {2, " [F3] " " does nothing "},  // the DISP line: no matrix follows
       {4, " [F3] explains error number [48]"},
+      {5, " [F3] edits matrix x = "},  // the blank line below the matrix is x's output too
       {6, " [F3] edits matrix x = "},
       {9, " [F3] recalls statement x = 3"},
       {10, " [F3] " " does nothing "},  // the first line: no matrix follows closely
