@@ -39,6 +39,8 @@ TEST_F(Entry, EditingKeys) {
        "abd\r\n"},
       {"Ctrl-Y empties the prompt line", "abc", {KeyCtrlY, 'z', KeyEnter}, "z\r\n"},
       {"Backspace at the statement start does nothing", "", {KeyBackspace, 'q', KeyEnter}, "q\r\n"},
+      {"keys without an action change nothing", "ab",
+       {0, 9, 10, 127, 128, 200, 255, 256, KeyIns, KeyF4, KeyAltQ, 400, 65535, KeyEnter}, "ab\r\n"},
       {"Left stops at column 1", "a", {KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyLeft, 'b', KeyShiftEnter},
        "ba\r\n"},
   };

@@ -34,6 +34,20 @@ TEST_F(TranscriptBytes, EachOutputOperationWritesExactBytes) {
       {"fresh prompt", [] { console::StartUserInput(true); }, "\r\n\x01#>\x07"},
       {"echo prompt", [] { console::StartUserInput(false); }, "\r\n @>\x07"},
       {"number", [] { console::WriteN(7, 4); console::WriteN(12345, 2); }, "   712345"},
+      {"error line without header", [] { console::StartErrorOutput(); console::WriteS("e"); },
+       "\r\n\x02" "e"},
+      {"prompt after a typed statement", [this] { Enter("s"); console::StartUserInput(true); },
+       "\r\n\x01#>\x07s\r\n\r\n\x01#>\x07"},
+      {"input line typed after a prompt",
+       [this] {
+         console::StartNormalOutput();
+         console::WriteS("n? ");
+         Type("42");
+         screen.QueueKey(console::KeyEnter);
+         char reply[8];
+         console::ReadInputLine(reply, 7);
+       },
+       "\r\n\x03n? 42\r\n "},
       {"matrix of two rows",
        [] {
          console::StartNormalOutput();
@@ -233,6 +247,32 @@ TEST_F(Discarding, NeverDropsTextTheDiaryHasNotHad) {
     at = found + want.size();
   }
   EXPECT_LT(Editor().btx, console::TranscriptSize);
+}
+
+// While a statement too long for the transcript is typed, discarding takes
+// only text the diary has had, and stops short of the statement.
+TEST_F(Discarding, LongStatementPushesOutOnlyDiariedText) {
+  for (int i = 0; i < 50; ++i) {
+    console::StartNormalOutput();
+    console::WriteS("line ");
+    console::WriteN(static_cast<unsigned long>(i), 2);
+    console::WriteS(" ........................................................");
+  }
+  console::StartUserInput(true);
+  int typed = 0;
+  while (typed < console::TranscriptSize && console::insertChar('q')) ++typed;
+  EXPECT_LT(Editor().btx - Editor().atx, console::TranscriptSize);
+  console::FlushDiary();
+  std::string d = DiaryText();
+  std::size_t at = 0;
+  for (int i = 0; i < 50; ++i) {
+    char want[16];
+    std::snprintf(want, sizeof want, "\n line %2d ...", i);
+    std::size_t found = d.find(want, at);
+    ASSERT_NE(found, std::string::npos) << i;
+    at = found;
+  }
+  EXPECT_NE(d.find("#> " + std::string(static_cast<std::size_t>(typed), 'q')), std::string::npos);
 }
 
 TEST_F(Discarding, KeepsTheCurrentStatement) {
