@@ -62,7 +62,7 @@ TEST_F(Entry, EscSubmitsAnEmptyStatementAndEmptiesThePromptLine) {
   Keys({KeyEnter});
   GetUserBuffer("");
   Keys({'d', 'e', KeyEsc});
-  GetUserBuffer("END");  // continuation: Esc cancels the new text only
+  GetUserBuffer("END");  // continuation: Esc cancels the whole statement
   EXPECT_EQ(UserBuffer.TxMax, UserBuffer.TxMin - 1);
   Enter("q");
   Keys({KeyEsc});
