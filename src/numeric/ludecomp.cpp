@@ -84,14 +84,15 @@ struct Divisor {
       re = (a.im * q + a.re) / den;
       im = (a.im - a.re * q) / den;
     }
-    Real m = Abs(re) + Abs(im);
-    if (m > Huge) {
+    if (Abs(re) > DBL_MAX || Abs(im) > DBL_MAX) {
       r = ComplexOne;
       ExecutionError(23);
       return false;
     }
-    r = m < Tiny ? ComplexZero : Complex{double(re), double(im)};
-    return true;
+    r = Complex{double(re), double(im)};
+    if (!CRangeCheck(r)) return true;
+    ExecutionError(23);
+    return false;
   }
 };
 

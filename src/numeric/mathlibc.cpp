@@ -31,23 +31,21 @@ struct Work {
 
 Real Abs(Real x) { return x < 0 ? -x : x; }
 
-// CRangeCheck on a working value, storing the checked result into r.
+// r := w rounded to doubles, then CRangeCheck. A part beyond the double
+// range cannot be stored and is an overflow at once (its CAbs1 is far above
+// Huge).
 bool StoreChecked(Complex& r, Work w) {
-  Real a = Abs(w.re) + Abs(w.im);
-  if (a < Tiny) {
-    r = ComplexZero;
-    return false;
-  }
-  if (a > Huge) {
+  if (Abs(w.re) > DBL_MAX || Abs(w.im) > DBL_MAX) {
     r = ComplexOne;
     return true;
   }
   r = Complex{double(w.re), double(w.im)};
-  return false;
+  return CRangeCheck(r);
 }
 
-// A working part kept storable in a double: any value this large makes the
-// routine that receives it report its overflow anyway.
+// A part of w * log z kept storable in a double for CExp: a real part this
+// large makes CExp report "Input for exp to large" anyway, and an imaginary
+// part this large has no significant digits left as an angle.
 double Storable(Real x) {
   constexpr Real Limit = 1.0E300L;
   if (x > Limit) return 1.0E300;
@@ -127,22 +125,33 @@ void CDiv(Complex& r, Complex a, Complex b) {
   if (StoreChecked(r, w)) ExecutionError(23);
 }
 
-void CMulAdd(Complex& acc, Complex a, Complex b) {
-  Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
-  Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
+namespace {
+// The stored sum of an accumulation. Operands inside the band keep every
+// sum far inside the double range; a sum beyond it (possible only with
+// operands far outside the band) cannot be stored: it is reported as
+// "Overflow in multiplication" and held at the limit, so that nothing
+// after it faults.
+void StoreSum(Complex& acc, Real re, Real im) {
+  if (Abs(re) > DBL_MAX || Abs(im) > DBL_MAX) {
+    ExecutionError(21);
+    re = re > DBL_MAX ? DBL_MAX : re < -DBL_MAX ? -DBL_MAX : re;
+    im = im > DBL_MAX ? DBL_MAX : im < -DBL_MAX ? -DBL_MAX : im;
+  }
   acc = Complex{double(re), double(im)};
+}
+}  // namespace
+
+void CMulAdd(Complex& acc, Complex a, Complex b) {
+  StoreSum(acc, (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re, (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im);
 }
 
 void CMulSub(Complex& acc, Complex a, Complex b) {
-  Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
-  Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
-  acc = Complex{double(re), double(im)};
+  StoreSum(acc, Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im),
+           Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im));
 }
 
 void CConjMulAdd(Complex& acc, Complex a, Complex b) {
-  Real re = (Real(a.re) * b.re + Real(a.im) * b.im) + acc.re;
-  Real im = (Real(a.re) * b.im - Real(b.re) * a.im) + acc.im;
-  acc = Complex{double(re), double(im)};
+  StoreSum(acc, (Real(a.re) * b.re + Real(a.im) * b.im) + acc.re, (Real(a.re) * b.im - Real(b.re) * a.im) + acc.im);
 }
 
 void CSqrt(Complex& r, Complex z) {

@@ -43,7 +43,10 @@ void CMul(Complex& r, Complex a, Complex b);
 // CAbs1(b) < Tiny (r not written), 23 "Overflow in division" (r := 1).
 void CDiv(Complex& r, Complex a, Complex b);
 
-// acc := acc + a*b, acc - a*b, acc + conj(a)*b; no range test.
+// acc := acc + a*b, acc - a*b, acc + conj(a)*b; no range test inside the
+// band. A sum beyond the range of a double (only from operands far outside
+// the band) is ExecutionError 21 "Overflow in multiplication", the sum held
+// at the limit.
 void CMulAdd(Complex& acc, Complex a, Complex b);
 void CMulSub(Complex& acc, Complex a, Complex b);
 void CConjMulAdd(Complex& acc, Complex a, Complex b);

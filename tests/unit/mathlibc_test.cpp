@@ -112,6 +112,14 @@ TEST_F(MathLibCTest, UncheckedAccumulations) {
   CConjMulAdd(acc, C(1, 2), C(3, 4));  // + (1 - 2i)(3 + 4i) = 11 - 2i
   EXPECT_TRUE(Near(acc, C(12, -1), 1e-16));
   ExpectNoError();
+  // A sum that no double can hold is reported instead of faulting.
+  acc = C(1e300, 0);
+  CMulAdd(acc, C(1e300), C(1e10));
+  ExpectError(21);
+  EXPECT_EQ(acc.re, 1.7976931348623157e308);
+  acc = C(0, 0);
+  CMulSub(acc, C(0, 1e200), C(0, 1e200));  // - (-1E400)
+  ExpectError(21);
 }
 
 TEST_F(MathLibCTest, SquareRootBranches) {

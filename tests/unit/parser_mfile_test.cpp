@@ -287,6 +287,35 @@ TEST_F(MFiles, LocateError) {
   }
 }
 
+// Full tables stop the statement with a table error; nothing is half
+// entered.
+TEST_F(MFiles, FullTables) {
+  for (int i = 1; i < language::MaxVariables; ++i) Variables({("v" + std::to_string(i)).c_str()});
+  ASSERT_EQ(language::VarCount, language::MaxVariables);
+  Parse("v1 = 2;");
+  EXPECT_FALSE(control::ErrorFlag) << "existing variables still work";
+  Parse("w = 1;");
+  EXPECT_TRUE(control::ErrorFlag);
+  EXPECT_EQ(language::VarCount, language::MaxVariables);
+
+  // The locals of a function need room above the globals.
+  language::VarCount = language::MaxVariables - 2;
+  WriteFile("f.m", "function y = f(x)\ny = x;\n");
+  Parse("v1 = f(1);");
+  EXPECT_TRUE(control::ErrorFlag);
+  EXPECT_EQ(FnCount, 0);
+  EXPECT_EQ(language::VarCount, language::MaxVariables - 2);
+  EXPECT_EQ(control::CodeLimit, control::CodeTableTop);
+
+  language::VarCount = 1;
+  control::ErrorFlag = false;
+  for (int i = 0; i < language::MaxUserFunctions; ++i) language::EnterUserFunction(("g" + std::to_string(i)).c_str());
+  Parse("z = f(1);");
+  EXPECT_TRUE(control::ErrorFlag);
+  EXPECT_EQ(FnCount, language::MaxUserFunctions);
+  EXPECT_EQ(language::VarCount, 1);
+}
+
 // The searched function calls another one before the failing instruction:
 // that one is compiled again for the search, and the place found is still
 // in the searched function's own file.
