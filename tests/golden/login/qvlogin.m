@@ -1,0 +1,2 @@
+q = 42;
+disp('login ran')

@@ -1,0 +1,2 @@
+function y = qvlogin(x)
+y = 1;
