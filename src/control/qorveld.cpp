@@ -24,6 +24,7 @@
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
 #include "platform/arith.h"
+#include "platform/files.h"
 #include "platform/heap.h"
 
 namespace control {
@@ -61,6 +62,8 @@ void InitModules(const platform::Options& options, bool lineMode) {
 }
 
 void StatementCycle(bool fromConsole) {
+  // Files may have come and gone since the last statement.
+  platform::ForgetDirectoryListings();
   language::StatementRecord record;
   TextRange range;
   language::NextStatement(fromConsole, record, range);
@@ -108,6 +111,7 @@ int RunProgram(const platform::Options& options) {
   std::signal(SIGINT, OnInterrupt);
 
   InitModules(options, lineMode);
+  platform::KeepDirectoryListings(true);
   language::InitTables();
 
   // The start-up script: looked up like any script name, always run as one.
