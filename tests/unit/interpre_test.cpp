@@ -521,11 +521,18 @@ TEST_F(InterpreterTest, UserBreakHasNoTraceback) {
   EXPECT_EQ(platform::HeapAllocated(), start_);
 }
 
+// The text buffer holds 81 characters; a longer text is cut there.
 TEST_F(InterpreterTest, TheTextBufferFeedsShowText) {
   Assembler(0).Text("hello").Op(Opcode::SHOWTEXT).Op(Opcode::END);
   Run();
   EXPECT_FALSE(control::ErrorFlag);
   EXPECT_NE(qvtest::TranscriptFrom(mark_).find("hello"), std::string::npos);
+  const std::string longText = std::string(81, 'a') + "bcdef";
+  Assembler(0).Text(longText.c_str()).Op(Opcode::SHOWTEXT).Op(Opcode::END);
+  Run();
+  const std::string out = qvtest::TranscriptFrom(mark_);
+  EXPECT_NE(out.find(std::string(81, 'a')), std::string::npos);
+  EXPECT_EQ(out.find("ab"), std::string::npos);
 }
 
 }  // namespace
