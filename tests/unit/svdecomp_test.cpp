@@ -290,7 +290,9 @@ TEST_F(SvdTest, StalledRemaindersGetMoreSweeps) {
     Dense H = hilbert(c.n);
     Dense s = Values(H);
     ASSERT_FALSE(control::ErrorFlag) << c.n;
-    if (c.n == 10) EXPECT_NEAR(double(s(1, 1).real()), 1.7519196702651774, 1e-15);
+    if (c.n == 10) {
+      EXPECT_NEAR(double(s(1, 1).real()), 1.7519196702651774, 1e-15);
+    }
     EXPECT_NEAR(double(s(c.n, 1).real()), c.smallest, 1e-15) << c.n;
     USV f = Decompose(H);
     ASSERT_FALSE(control::ErrorFlag) << c.n;
