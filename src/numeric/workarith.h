@@ -149,6 +149,7 @@ inline WReal WRsqrt(WReal x) {
 // exact roots (the pivot of [3; 4] is exactly 5). 0 below the normal range.
 inline WReal WSqrt(WReal x) {
   if (!(x >= 0x1p-16000L)) return 0;
+  if (!(x <= 0x1p16000L)) return x;  // beyond any value the routines form
   const WReal estimate = x * WRsqrt(x);
   std::uint64_t mx, my;
   std::uint16_t ex, ey;
