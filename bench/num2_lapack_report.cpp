@@ -219,14 +219,17 @@ long double Median(std::vector<long double> x) {
 }
 long double Max(const std::vector<long double>& x) { return *std::max_element(x.begin(), x.end()); }
 
-// Mean time per call in microseconds over all matrices, repeated.
+// Time per call in microseconds: the mean over all matrices, the best of
+// five passes (the passes differ only by the load of the machine).
 double Time(const std::vector<M>& mats, const std::function<void(const M&)>& f) {
-  const int reps = 3;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int r = 0; r < reps; ++r)
+  double best = 1e30;
+  for (int pass = 0; pass < 5; ++pass) {
+    auto t0 = std::chrono::steady_clock::now();
     for (const M& A : mats) f(A);
-  auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::micro>(t1 - t0).count() / (reps * double(mats.size()));
+    auto t1 = std::chrono::steady_clock::now();
+    best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count() / double(mats.size()));
+  }
+  return best;
 }
 
 }  // namespace

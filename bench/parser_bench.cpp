@@ -20,6 +20,7 @@
 #include "language/parser.h"
 #include "language/scanner.h"
 #include "language/tables.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -44,10 +45,11 @@ void Init() {
   language::ReportSynErrors = false;
 }
 
-void Run(benchmark::State& state, char* text) {
+void Run(benchmark::State& state, char* text, bool freshListings = false) {
   control::TextRange range = RangeOf(text);
   int vars = language::VarCount;
   for (auto _ : state) {
+    if (freshListings) platform::ForgetDirectoryListings();
     control::ErrorFlag = false;
     language::VarCount = vars;  // x is new every time
     language::ParseStatement(range);
@@ -63,6 +65,24 @@ void BM_CompileWithBuiltinCalls(benchmark::State& state) {
   Run(state, BuiltinCall);
 }
 BENCHMARK(BM_CompileWithBuiltinCalls);
+
+// As the program runs: directory listings are kept within a statement and
+// read afresh at the start of the next one.
+void BM_CompileWithBuiltinCallsKeptListings(benchmark::State& state) {
+  Init();
+  platform::KeepDirectoryListings(true);
+  Run(state, BuiltinCall);
+  platform::KeepDirectoryListings(false);
+}
+BENCHMARK(BM_CompileWithBuiltinCallsKeptListings);
+
+void BM_CompileWithBuiltinCallsListingsPerStatement(benchmark::State& state) {
+  Init();
+  platform::KeepDirectoryListings(true);
+  Run(state, BuiltinCall, true);
+  platform::KeepDirectoryListings(false);
+}
+BENCHMARK(BM_CompileWithBuiltinCallsListingsPerStatement);
 
 void BM_CompileWithUserCalls(benchmark::State& state) {
   Init();

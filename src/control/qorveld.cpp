@@ -24,6 +24,7 @@
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
 #include "platform/arith.h"
+#include "platform/files.h"
 #include "platform/heap.h"
 
 namespace control {
@@ -49,9 +50,11 @@ void InitModules(const platform::Options& options, bool lineMode) {
     std::fputs("qorveld: full-screen mode is not available; using line mode\n", stderr);
     console::OpenConsole(true);
   }
-  // Polling a real terminal for a key costs a system call: look only once in
-  // a while. The headless and line-mode key tests cost nothing.
-  if (console::ScreenShown()) env::SetBreakPollInterval(256);
+  // The interpreter polls for a break after every instruction: look at the
+  // keyboard only once in a while (a real terminal's key test is a system
+  // call; in line mode no key ever waits and Ctrl-C marks the break, which
+  // every poll sees).
+  env::SetBreakPollInterval(256);
   numeric::InitMathLibR();
   numeric::InitMathLibC();
   display::InitMatrixIO();
@@ -61,6 +64,8 @@ void InitModules(const platform::Options& options, bool lineMode) {
 }
 
 void StatementCycle(bool fromConsole) {
+  // Files may have come and gone since the last statement.
+  platform::ForgetDirectoryListings();
   language::StatementRecord record;
   TextRange range;
   language::NextStatement(fromConsole, record, range);
@@ -108,6 +113,7 @@ int RunProgram(const platform::Options& options) {
   std::signal(SIGINT, OnInterrupt);
 
   InitModules(options, lineMode);
+  platform::KeepDirectoryListings(true);
   language::InitTables();
 
   // The start-up script: looked up like any script name, always run as one.

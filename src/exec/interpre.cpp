@@ -370,6 +370,7 @@ constexpr int OpPOP = language::OpCode(Opcode::POP);
 constexpr int OpPUSHNUM = language::OpCode(Opcode::PUSHNUM);
 constexpr int OpTEST = language::OpCode(Opcode::TEST);
 constexpr int OpSTORE = language::OpCode(Opcode::STORE);
+constexpr int OpJUMP = language::OpCode(Opcode::JUMP);
 
 }  // namespace
 
@@ -387,7 +388,8 @@ constexpr int OpSTORE = language::OpCode(Opcode::STORE);
 //     STORE k 0; POP 1 (the statement k = k op x), is computed on the
 //     element itself;
 //   - STORE k 0 followed by POP moves the top value into the slot;
-//   - a TEST right after a comparison runs in the same turn.
+//   - a TEST right after a comparison, and the instruction a JUMP leads to
+//     (unless it is another JUMP), run in the same turn.
 // They skip only copies that would be released at once; results, errors
 // and the place recorded for an error are those of the single
 // instructions.
@@ -585,6 +587,9 @@ L_TEST: {
 }
 L_JUMP:
   pc = (s.codeStart + (b1 | (Byte(at + 2) << 8)));
+  // A jump runs in one turn with the instruction it leads to, unless that
+  // is another jump (so no cycle of jumps can go unpolled).
+  if (Byte(pc) != OpJUMP) QV_FETCH();
   NEXT();
 L_LOAD:
 L_LOADALL: {

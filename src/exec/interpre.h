@@ -8,7 +8,8 @@
 // reads and writes the variable slots of the variable table by number
 // (globals from slot 0, the locals of each active call above them), calls
 // the operations of MATOPS by call kind, shows values through MATRIXIO,
-// and polls for a user break after every instruction.
+// and polls for a user break after every instruction (a few groups of
+// instructions that run as one, listed in the source, poll once).
 //
 // Ownership: every matrix is held by exactly one of a stack entry, a
 // variable slot, a FOR record or the result being built. Values move between

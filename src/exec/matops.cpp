@@ -5,9 +5,6 @@
 // the unit tests walk the table through these entries).
 #include "exec/matops.h"
 
-#include <cfloat>
-#include <cmath>
-
 #include "control/errors.h"
 #include "control/qverrors.h"
 #include "display/matrixio.h"
@@ -72,7 +69,6 @@ inline void ApplyElementwise(void (*f)(Complex&, Complex), Complex* z, int n) {
 }
 
 inline double Truth(bool b) { return b ? 1.0 : 0.0; }
-
 
 // A column reduction with one output; the index output is not asked for.
 void Reduce(numeric::ColumnOp op, const Matrix& A, Matrix& R) {

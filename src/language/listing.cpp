@@ -36,30 +36,36 @@ std::string ListInstruction(int pos, int& length) {
   length = InstructionLength(pos);
   if (pos + length > CodeTableTop + 1) length = CodeTableTop + 1 - pos;
   std::string line = info.name;
+  auto operand = [&line](const std::string& text) {
+    line.push_back(' ');
+    line.append(text);
+  };
   switch (info.operands) {
     case Operands::None:
       break;
     case Operands::B:
       if (op <= OpCode(Opcode::FN3TO0))
-        line += " " + BuiltinName(op, Byte(pos + 1));
+        operand(BuiltinName(op, Byte(pos + 1)));
       else
-        line += " " + std::to_string(Byte(pos + 1));
+        operand(std::to_string(Byte(pos + 1)));
       break;
     case Operands::BB:
-      line += " " + std::to_string(Byte(pos + 1)) + " " + std::to_string(Byte(pos + 2));
+      operand(std::to_string(Byte(pos + 1)));
+      operand(std::to_string(Byte(pos + 2)));
       break;
     case Operands::BBB:
-      line += " " + std::to_string(Byte(pos + 1)) + " " + std::to_string(Byte(pos + 2)) + " " +
-              std::to_string(Byte(pos + 3));
+      operand(std::to_string(Byte(pos + 1)));
+      operand(std::to_string(Byte(pos + 2)));
+      operand(std::to_string(Byte(pos + 3)));
       break;
     case Operands::W:
-      line += " " + std::to_string(Byte(pos + 1) | (Byte(pos + 2) << 8));
+      operand(std::to_string(Byte(pos + 1) | (Byte(pos + 2) << 8)));
       break;
     case Operands::R: {
       double x = pos + 8 <= CodeTableTop ? control::GetReal(pos + 1) : 0.0;
       char buf[40];
       auto res = std::to_chars(buf, buf + sizeof buf, x);
-      line += " " + std::string(buf, res.ptr);
+      operand(std::string(buf, res.ptr));
       break;
     }
     case Operands::T: {

@@ -43,8 +43,9 @@ bool StoreChecked(Complex& r, Work w) {
   return CRangeCheck(r);
 }
 
-// A working part kept storable in a double: any value this large makes the
-// routine that receives it report its overflow anyway.
+// A part of w * log z kept storable in a double for CExp: a real part this
+// large makes CExp report "Input for exp to large" anyway, and an imaginary
+// part this large has no significant digits left as an angle.
 double Storable(Real x) {
   constexpr Real Limit = 1.0E300L;
   if (x > Limit) return 1.0E300;

@@ -307,6 +307,17 @@ void BidiagonalSweep(SvdWork& w, int k) {
   WReal* const E = w.SVDSuper;
   const WReal tol = w.SVDTol;
   const bool vectors = w.SVDWantVectors;
+  // Negligibility is absolute (anorm * Tiny). A value whose remainders
+  // stall above that bound after the full count of sweeps (the Hilbert
+  // matrices of order 9 and 10 do) gets as many sweeps more in which a
+  // remainder also counts as negligible below RelativeSplit of its
+  // neighbours; only then is the count exceeded. Values that converge
+  // under the absolute rule are untouched.
+  bool relative = false;
+  auto negligible = [&](int l) {
+    const WReal e = WAbs(E[l]);
+    return e <= tol || (relative && e <= RelativeSplit * (WAbs(W[l - 1]) + WAbs(W[l])));
+  };
   for (int its = 0;;) {
     if (env::UserBreakRequested()) {
       ExecutionError(ErrUserBreak);
@@ -318,7 +329,7 @@ void BidiagonalSweep(SvdWork& w, int k) {
     int l = k;
     bool cancel = false;
     for (; l >= 1; --l) {
-      if (WAbs(E[l]) <= tol || l == 1) break;
+      if (l == 1 || negligible(l)) break;
       if (WAbs(W[l - 1]) <= tol) {
         cancel = true;
         break;
@@ -385,6 +396,11 @@ void BidiagonalSweep(SvdWork& w, int k) {
     E[k] = f;
     W[k] = x;
     if (its == SvdMaxSweeps) {
+      if (!relative) {
+        relative = true;
+        its = 0;
+        continue;
+      }
       ExecutionError(ErrIterates);
       return;
     }

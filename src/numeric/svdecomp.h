@@ -25,6 +25,10 @@
 namespace numeric {
 
 constexpr int SvdMaxSweeps = 30;  // sweeps per singular value
+// After SvdMaxSweeps a remainder below this fraction of its neighbours also
+// counts as negligible, for as many sweeps more (2^-64: below the working
+// precision, so it changes no digit of the result).
+constexpr long double RelativeSplit = 0x1p-64L;
 
 // The state of one decomposition, in the working format.
 struct SvdWork {

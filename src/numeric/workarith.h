@@ -43,14 +43,20 @@ inline bool WBeyondStorage(const WComplex& z) {
 // REQUIRES: !WBeyondStorage(z).
 inline values::Complex ToStored(const WComplex& z) { return values::Complex{double(z.re), double(z.im)}; }
 
-// acc := acc + a*b, acc - a*b, acc + conj(a)*b; no range test.
+// acc := acc + a*b, acc - a*b; no range test. All operands are read before
+// acc is written, so that the compiler need not reload them after the first
+// store (acc never shares storage with a or b).
 inline void WMulAdd(WComplex& acc, const WComplex& a, const WComplex& b) {
-  acc.re += a.re * b.re - a.im * b.im;
-  acc.im += a.re * b.im + a.im * b.re;
+  const WReal ar = a.re, ai = a.im, br = b.re, bi = b.im;
+  const WReal re = acc.re + (ar * br - ai * bi), im = acc.im + (ar * bi + ai * br);
+  acc.re = re;
+  acc.im = im;
 }
 inline void WMulSub(WComplex& acc, const WComplex& a, const WComplex& b) {
-  acc.re -= a.re * b.re - a.im * b.im;
-  acc.im -= a.re * b.im + a.im * b.re;
+  const WReal ar = a.re, ai = a.im, br = b.re, bi = b.im;
+  const WReal re = acc.re - (ar * br - ai * bi), im = acc.im - (ar * bi + ai * br);
+  acc.re = re;
+  acc.im = im;
 }
 
 // The band test of the guarded routines: TRUE on overflow (z := 1).
@@ -143,6 +149,7 @@ inline WReal WRsqrt(WReal x) {
 // exact roots (the pivot of [3; 4] is exactly 5). 0 below the normal range.
 inline WReal WSqrt(WReal x) {
   if (!(x >= 0x1p-16000L)) return 0;
+  if (!(x <= 0x1p16000L)) return x;  // beyond any value the routines form
   const WReal estimate = x * WRsqrt(x);
   std::uint64_t mx, my;
   std::uint16_t ex, ey;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include <algorithm>
+#include <unordered_map>
 
 namespace platform {
 
@@ -55,29 +56,57 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Directory listings read for the letter-case rule, kept until
+// ForgetDirectoryListings: one statement may look a name up in the same
+// directories many times (every built-in name is first looked for as a .m
+// file), and reading a directory costs far more than searching a listing.
+struct Listing {
+  bool readable = false;
+  std::vector<std::string> names;  // sorted
+};
+std::unordered_map<std::string, Listing> listings;
+bool keepListings = false;
+
+const Listing& ListingOf(const std::string& dir) {
+  if (!keepListings) listings.clear();
+  auto it = listings.find(dir);
+  if (it != listings.end()) return it->second;
+  Listing l;
+  if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+    l.readable = true;
+    while (dirent* e = ::readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      l.names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    std::sort(l.names.begin(), l.names.end());
+  }
+  return listings.emplace(dir, std::move(l)).first->second;
+}
+
 // The name as given, else the lower-case base name, else the first entry of
 // the directory (sorted) equal ignoring case. Only the last component is
 // folded; directories are taken as given.
 bool Resolve(std::string& name) {
   if (name.empty()) return false;
-  if (Exists(name)) return true;
   std::size_t slash = name.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (base.empty()) return false;
+  const Listing& l = ListingOf(dir);
+  if (base.empty() || base == "." || base == ".." || !l.readable) return Exists(name);
+  if (std::binary_search(l.names.begin(), l.names.end(), base)) return true;
   std::string lower = base;
   for (char& c : lower) c = Lower(c);
-  if (Exists(dir + lower)) { name = dir + lower; return true; }
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return false;
-  std::vector<std::string> matches;
-  while (dirent* e = ::readdir(d))
-    if (EqualIgnoringCase(e->d_name, base)) matches.emplace_back(e->d_name);
-  ::closedir(d);
-  if (matches.empty()) return false;
-  std::sort(matches.begin(), matches.end());
-  name = dir + matches.front();
-  return true;
+  if (std::binary_search(l.names.begin(), l.names.end(), lower)) {
+    name = dir + lower;
+    return true;
+  }
+  for (const std::string& entry : l.names)
+    if (EqualIgnoringCase(entry, base)) {
+      name = dir + entry;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -100,12 +129,20 @@ bool IsDirectory(const char* name) {
   return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+void ForgetDirectoryListings() { listings.clear(); }
+void KeepDirectoryListings(bool on) {
+  keepListings = on;
+  listings.clear();
+}
+
 int FileCreate(File& f, const char* name) {
+  ForgetDirectoryListings();
   f.fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   return f.fd < 0 ? MapHostError(errno) : 0;
 }
 
 int FileAppend(File& f, const char* name) {
+  ForgetDirectoryListings();
   f.fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   return f.fd < 0 ? MapHostError(errno) : 0;
 }

@@ -25,6 +25,15 @@ void NormalizePath(char* path);
 // On success `name` (capacity cap) becomes the name that exists.
 bool ResolveName(char* name, int cap);
 bool FileExists(const char* name);      // with the case rule
+// With KeepDirectoryListings(true) the directory listings read by the case
+// rule are kept until ForgetDirectoryListings: the program turns this on
+// and forgets at the start of every statement (one statement may look a
+// name up in the same directories many times: every built-in name is first
+// looked for as a .m file). Creating a file forgets too, and so must
+// anything that changes the current directory. Off by default: every look-up
+// then reads the directory afresh.
+void KeepDirectoryListings(bool on);
+void ForgetDirectoryListings();
 bool IsDirectory(const char* name);     // exact name
 
 struct File {

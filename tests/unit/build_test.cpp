@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "numeric/mathlibr.h"
 #include "value_fixture.h"
 
 namespace {
@@ -195,6 +196,24 @@ TEST_F(BuildTest, NothingIsBuiltWhileAnErrorIsPending) {
   EXPECT_EQ(R.elems, nullptr);
   values::DisposeMatrix(one);
   values::DisposeMatrix(five);
+}
+
+}  // namespace
+
+namespace {
+
+// RAND draws from the generator once per element, in storage order.
+TEST_F(BuildTest, RandomElementsAreDrawnRowByRow) {
+  numeric::RandomSeed = 0.25;
+  std::vector<double> want;
+  for (int k = 0; k < 6; ++k) want.push_back(numeric::NextRandom());
+  numeric::RandomSeed = 0.25;
+  values::Matrix two = qvtest::Scalar(2), three = qvtest::Scalar(3), R;
+  values::BuildRandom(two, three, R);
+  EXPECT_EQ(R.rows, 2);
+  EXPECT_EQ(qvtest::Reals(R), want);
+  EXPECT_EQ(qvtest::Imags(R), std::vector<double>(6, 0.0));
+  for (values::Matrix* m : {&two, &three, &R}) values::DisposeMatrix(*m);
 }
 
 }  // namespace

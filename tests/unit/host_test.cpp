@@ -98,6 +98,20 @@ TEST_F(FileLookup, CaseFallbackOrder) {
   EXPECT_EQ(Resolve("BAR.M"), "Bar.m") << "first in sorted order";
 }
 
+TEST_F(FileLookup, KeptListingsAreForgottenWhenFilesAreMade) {
+  platform::KeepDirectoryListings(true);
+  EXPECT_EQ(Resolve("NEW.M"), "(none)");
+  Touch("new.m");  // made behind the program's back
+  EXPECT_EQ(Resolve("NEW.M"), "(none)") << "the kept listing stands until forgotten";
+  platform::ForgetDirectoryListings();
+  EXPECT_EQ(Resolve("NEW.M"), "new.m");
+  platform::File f;
+  ASSERT_EQ(platform::FileCreate(f, (dir_ + "/Other.m").c_str()), 0);
+  platform::FileClose(f);
+  EXPECT_EQ(Resolve("OTHER.M"), "Other.m") << "a file the program makes is seen at once";
+  platform::KeepDirectoryListings(false);
+}
+
 TEST_F(FileLookup, PathsNormalisedAndFailuresReturned) {
   char p[66] = "C:\\dir\\sub\\x.m";
   platform::NormalizePath(p);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "control/errors.h"
 #include "env/qvdos.h"
 #include "language/codegen.h"
 #include "language/tables.h"
@@ -520,11 +521,42 @@ TEST_F(InterpreterTest, UserBreakHasNoTraceback) {
   EXPECT_EQ(platform::HeapAllocated(), start_);
 }
 
+// The text buffer holds 81 characters; a longer text is cut there.
 TEST_F(InterpreterTest, TheTextBufferFeedsShowText) {
   Assembler(0).Text("hello").Op(Opcode::SHOWTEXT).Op(Opcode::END);
   Run();
   EXPECT_FALSE(control::ErrorFlag);
   EXPECT_NE(qvtest::TranscriptFrom(mark_).find("hello"), std::string::npos);
+  const std::string longText = std::string(81, 'a') + "bcdef";
+  Assembler(0).Text(longText.c_str()).Op(Opcode::SHOWTEXT).Op(Opcode::END);
+  Run();
+  const std::string out = qvtest::TranscriptFrom(mark_);
+  EXPECT_NE(out.find(std::string(81, 'a')), std::string::npos);
+  EXPECT_EQ(out.find("ab"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Internal failures stop the statement without an error, releasing what
+// the stack held; a bad opcode also names the place.
+TEST_F(InterpreterTest, InternalFailuresStopTheStatement) {
+  struct Case { const char* what; int byte; int bomb; } cases[] = {
+      {"RETURN at top level", language::OpCode(Opcode::RETURN), 4},
+      {"FORNEXT without a loop", language::OpCode(Opcode::FORNEXT), 5},
+      {"FOREXIT without a loop", language::OpCode(Opcode::FOREXIT), 6},
+      {"opcode 47", 47, 7},
+  };
+  for (const Case& c : cases) {
+    const int bombs = control::BombCount();
+    Assembler(0).Num(1).Num(2).Byte(c.byte).Op(Opcode::END);
+    Run();
+    EXPECT_EQ(control::BombCount(), bombs + 1) << c.what;
+    EXPECT_FALSE(control::ErrorFlag) << c.what;
+    EXPECT_EQ(platform::HeapAllocated(), start_) << c.what;
+  }
+  EXPECT_NE(qvtest::TranscriptFrom(mark_).find("s.pc: 18 opcode: 47"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "control/errors.h"
+#include "exec/builtin_table.h"
 #include "value_fixture.h"
 
 namespace {
@@ -228,6 +230,38 @@ TEST_F(MatopsTest, RandomNumbersLieInTheUnitInterval) {
     EXPECT_GE(R.elems[k].re, 0.0);
     EXPECT_LT(R.elems[k].re, 1.0);
     EXPECT_EQ(R.elems[k].im, 0.0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every entry of the built-in table reaches an operation of its kind: no
+// dispatch falls through to the internal-failure report. (PAUSE waits for
+// a key and is left out.)
+TEST_F(MatopsTest, EveryTableEntryHasItsOperation) {
+  exec::InitBuiltinTable();
+  const int bombs = control::BombCount();
+  for (int index = 1; index <= exec::BuiltinCount; ++index) {
+    const exec::BuiltinEntry& e = exec::BuiltinTable[index];
+    control::ErrorFlag = false;
+    Matrix X = Scalar(0.5), Y = Scalar(0.5), Z = Scalar(0.5);
+    Matrix R1 = values::EmptyMatrix, R2 = values::EmptyMatrix, R3 = values::EmptyMatrix;
+    switch (e.kind) {
+      case exec::kind::UNOP: exec::ApplyUnary(e.code, X); break;
+      case exec::kind::BINOP: exec::ApplyBinary(e.code, X, Y); break;
+      case exec::kind::FN0TO1: exec::BuiltinConstant(e.code, R1); break;
+      case exec::kind::FN1TO1: exec::Fn1To1(e.code, X, R1); break;
+      case exec::kind::FN1TO2: exec::Fn1To2(e.code, X, R1, R2); break;
+      case exec::kind::FN1TO3: exec::Fn1To3(e.code, X, R1, R2, R3); break;
+      case exec::kind::FN2TO1: exec::Fn2To1(e.code, X, Y, R1); break;
+      case exec::kind::FN3TO1: exec::Fn3To1(e.code, X, Y, Z, R1); break;
+      case exec::kind::FN0TO0: break;
+      default: ADD_FAILURE() << e.name << " has kind " << int(e.kind); break;
+    }
+    EXPECT_EQ(control::BombCount(), bombs) << e.name;
+    for (Matrix* m : {&X, &Y, &Z, &R1, &R2, &R3}) values::DisposeMatrix(*m);
   }
 }
 

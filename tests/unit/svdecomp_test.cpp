@@ -272,10 +272,11 @@ TEST_F(SvdTest, UserBreakEndsTheSweeps) {
 
 namespace {
 
-// Negligibility is absolute (anorm * Tiny): a matrix whose small singular
-// values converge slowly runs out of sweeps, here the Hilbert matrix of order
-// 9 (the one of order 8 still succeeds).
-TEST_F(SvdTest, SweepLimit) {
+// Negligibility is absolute (anorm * Tiny): the Hilbert matrices of order 9
+// and 10 stall above that bound for the full count of sweeps. They then get
+// as many sweeps more with a remainder below 2^-64 of its neighbours counted
+// as negligible, and converge.
+TEST_F(SvdTest, StalledRemaindersGetMoreSweeps) {
   if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   auto hilbert = [](int n) {
     Dense H(n, n);
@@ -283,13 +284,22 @@ TEST_F(SvdTest, SweepLimit) {
       for (int j = 1; j <= n; ++j) H(i, j) = 1.0L / (i + j - 1);
     return H;
   };
-  Dense h8 = Values(hilbert(8));
-  ASSERT_FALSE(control::ErrorFlag);
-  EXPECT_NEAR(double(h8(8, 1).real()), 1.1115390e-10, 1e-16);
-  Matrix A = ToMatrix(hilbert(9)), U, S, V;
-  EXPECT_EXECUTION_ERROR(91, numeric::SingularValues(S, A), &S);
-  EXPECT_EXECUTION_ERROR(91, numeric::SingularValueDecomposition(U, S, V, A), &U, &S, &V);
-  values::DisposeMatrix(A);
+  struct Case { int n; double smallest; };
+  const Case cases[] = {{8, 1.1115390e-10}, {9, 3.4997e-12}, {10, 1.0930e-13}};
+  for (const Case& c : cases) {
+    Dense H = hilbert(c.n);
+    Dense s = Values(H);
+    ASSERT_FALSE(control::ErrorFlag) << c.n;
+    if (c.n == 10) {
+      EXPECT_NEAR(double(s(1, 1).real()), 1.7519196702651774, 1e-15);
+    }
+    EXPECT_NEAR(double(s(c.n, 1).real()), c.smallest, 1e-15) << c.n;
+    USV f = Decompose(H);
+    ASSERT_FALSE(control::ErrorFlag) << c.n;
+    EXPECT_LT(Relative(H, Mul(Mul(f.U, f.S), Adjoint(f.V))), 4) << c.n;
+    EXPECT_LT(Unitarity(f.U), 4) << c.n;
+    EXPECT_LT(Unitarity(f.V), 4) << c.n;
+  }
 }
 
 // The working format's range carries matrices far from 1 in scale; below

@@ -151,6 +151,12 @@ TEST_F(MFileTables, TheHostLetterCaseFallback) {
     ASSERT_TRUE(FindMFile(c.asked, f));
     EXPECT_EQ(std::string(FileTable[f].path), dir + "/" + c.onDisk);
   }
+  // Of several entries that match ignoring case, the first in sorted order.
+  Write("Qvtsort.m", "b\n");
+  Write("QvTSORT.m", "a\n");
+  int g = -1;
+  ASSERT_TRUE(FindMFile("qvtsort", g));
+  EXPECT_EQ(std::string(FileTable[g].path), dir + "/QvTSORT.m");
   // The name as looked up wins over the lower-case one.
   Write("QVTBOTH.m", "upper\n");
   Write("qvtboth.m", "lower\n");

@@ -43,11 +43,8 @@ inline std::vector<double> Imags(const values::Matrix& M) {
 
 // The position just past the transcript's last character.
 inline int TranscriptEnd() {
-  static bool ready = false;
-  if (!ready) {
-    console::InitUser();
-    ready = true;
-  }
+  // Installed once per test program, by whichever fixture comes first.
+  if (console::UserBuffer.text == nullptr) console::InitUser();
   return console::Editor().btx + 1;
 }
 
