@@ -337,7 +337,7 @@ void discard(int n) {
   // be found for it. The cut does not leave a line feed first, and a cut
   // inside a line gives the piece the kind of the line it came from.
   while (k > 1 && E.text[E.atx + k + 1] == LF) --k;
-  if (E.text[E.atx + k + 1] == LF) return;
+  if (k <= 1) return;
   unsigned char kind = At(E.atx + k + 1);
   if (!IsKind(kind)) kind = KindOfLineAt(E.atx + k + 1);
   for (int i = E.atx + 1; i <= E.atx + k; ++i) {
