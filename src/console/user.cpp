@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "console/dialog.h"
@@ -1047,7 +1048,20 @@ void WriteL() {
 
 void WriteN(unsigned long n, int width) {
   char s[24];
-  display::CardToString(static_cast<unsigned>(n), s, 20, width);
+  if (n <= std::numeric_limits<unsigned>::max()) {
+    display::CardToString(static_cast<unsigned>(n), s, 20, width);
+  } else {
+    // Beyond the conversion's range (memory figures of a large heap): the
+    // same right-justified decimal text, made here.
+    char digits[24];
+    int len = 0;
+    for (; n != 0; n /= 10) digits[len++] = static_cast<char>('0' + n % 10);
+    int pad = width > 20 ? 20 - len : width - len;
+    int k = 0;
+    for (; k < pad; ++k) s[k] = ' ';
+    while (len > 0) s[k++] = digits[--len];
+    s[k] = 0;
+  }
   WriteS(s);
 }
 

@@ -34,6 +34,7 @@ TEST_F(TranscriptBytes, EachOutputOperationWritesExactBytes) {
       {"fresh prompt", [] { console::StartUserInput(true); }, "\r\n\x01#>\x07"},
       {"echo prompt", [] { console::StartUserInput(false); }, "\r\n @>\x07"},
       {"number", [] { console::WriteN(7, 4); console::WriteN(12345, 2); }, "   712345"},
+      {"number beyond 32 bits", [] { console::WriteN(5000000000ul, 12); }, "  5000000000"},
       {"error line without header", [] { console::StartErrorOutput(); console::WriteS("e"); },
        "\r\n\x02" "e"},
       {"prompt after a typed statement", [this] { Enter("s"); console::StartUserInput(true); },
