@@ -545,8 +545,9 @@ bool Recall() {
     if (!env::FindOnPath(path)) control::StrAssign(path, control::PathCap, "QORVELD.ERR");
     std::string command = std::string("TYPE ") + path + " ";
     command.append(E.text + p + 1, static_cast<std::size_t>(q - p - 1));
-    insertString(command.c_str());
-    return true;
+    // Submitted only when it took the statement's place: with no room the
+    // statement typed so far must not run instead.
+    return insertString(command.c_str());
   }
   int len = q - p - 1;
   std::memmove(E.text + E.edx + 1, E.text + p + 1, static_cast<std::size_t>(len));
@@ -611,10 +612,7 @@ bool StatementKey(int key) {
     case KeyCtrlRight: case KeyCtrlF: moveWindowRight(); break;
     case KeyF1:
       HelpTopicMenu(command);
-      if (command[0] != 0) {
-        insertString(command);
-        return true;
-      }
+      if (command[0] != 0 && insertString(command)) return true;
       ShowKeyLine(2);
       E.redraw = true;
       break;
@@ -622,8 +620,7 @@ bool StatementKey(int key) {
     case KeyF3: return Recall();
     case KeyF10:
       F10Menu(2, command);
-      if (command[0] != 0) {
-        insertString(command);
+      if (command[0] != 0 && insertString(command)) {
         newLine();
         return true;
       }
@@ -924,10 +921,11 @@ void newLine() {
   Check("newLine");
 }
 
-void insertString(const char* s) {
+bool insertString(const char* s) {
   int len = static_cast<int>(std::strlen(s));
-  if (E.edx >= E.btx) return;
-  if (room(len + 1)) {
+  if (E.edx >= E.btx) return false;
+  bool fits = room(len + 1);
+  if (fits) {
     go(E.edx + 1);
     std::memcpy(E.text + E.edx + 1, s, static_cast<std::size_t>(len));
     E.btx = E.edx + len + 1;
@@ -937,6 +935,7 @@ void insertString(const char* s) {
     newLine();
   }
   Check("insertString");
+  return fits;
 }
 
 void deleteThis() {

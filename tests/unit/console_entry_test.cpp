@@ -217,6 +217,30 @@ TEST_F(Recall, HintsNameWhatF3Would) {
   }
 }
 
+// With the transcript full of the statement being typed, the explanation
+// request finds no room: nothing is submitted, least of all the statement.
+TEST(RecallWhenFull, ExplanationWithoutRoomSubmitsNothing) {
+  platform::HeadlessBackend screen;
+  ASSERT_TRUE(OpenConsole(false, &screen));
+  StartErrorHeader("[", 48, "]");
+  WriteS("User break in interpreter");
+  WriteL();
+  StartUserInput(true);
+  while (insertChar('q')) {
+  }
+  // Room for the recall itself, not for the command it makes.
+  for (int i = 0; i < 20; ++i) screen.QueueKey(KeyBackspace);
+  screen.QueueKey(KeyUp);   // the line below the error header
+  screen.QueueKey(KeyF3);
+  screen.QueueKey('k');     // "Buffer full" waits for a key
+  screen.QueueKey(KeyEsc);  // then the statement is cancelled
+  GetUserBuffer("");
+  EXPECT_EQ(UserBuffer.TxMax, UserBuffer.TxMin - 1);
+  EXPECT_FALSE(screen.KeyWaiting());
+  EXPECT_EQ(InvariantFailures(), 0);
+  CloseConsole();
+}
+
 TEST_F(Recall, F3WhereNothingIsRecalledChangesNothing) {
   std::string before = Content();
   for (int i = 0; i < 2; ++i) moveCursorUp(1);  // the DISP line
