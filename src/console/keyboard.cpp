@@ -19,7 +19,8 @@ bool ended = false;
 
 int GetKey(char* ch) {
   int k = lineMode ? PopupKey() : platform::ReadKey();
-  if (ch != nullptr) *ch = (k >= 1 && k <= 255) ? static_cast<char>(k) : 0;
+  // Shift+Enter is still the Enter character; other keys above 255 have none.
+  if (ch != nullptr) *ch = k == KeyShiftEnter ? '\r' : (k >= 1 && k <= 255) ? static_cast<char>(k) : 0;
   return k;
 }
 

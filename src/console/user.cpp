@@ -303,6 +303,19 @@ void HandBlocksToDiary() {
   }
 }
 
+bool IsKind(unsigned char c) { return c == KindStatement || c == KindError || c == KindNormal; }
+
+// The kind of the line that holds p: the nearest kind byte 1, 2 or 3 at the
+// start of a line at or before it (error output when there is none).
+unsigned char KindOfLineAt(int p) {
+  int lf = PrevLF(p);
+  for (;;) {
+    if (IsKind(At(lf + 1))) return At(lf + 1);
+    if (lf <= E.atx) return KindError;
+    lf = PrevLF(lf);
+  }
+}
+
 void Shift(int& position, int k) {
   position -= k;
   if (position < E.atx) position = E.atx;
@@ -320,6 +333,13 @@ void discard(int n) {
   while (s > E.atx && E.text[s] != LF) --s;
   while (k > 1 && !(E.atx + 2 * k < E.dyx && E.atx + 2 * k < s)) k -= 2;
   if (k <= 1) return;
+  // The first line that survives must carry a line kind, or no colour could
+  // be found for it. The cut does not leave a line feed first, and a cut
+  // inside a line gives the piece the kind of the line it came from.
+  while (k > 1 && E.text[E.atx + k + 1] == LF) --k;
+  if (E.text[E.atx + k + 1] == LF) return;
+  unsigned char kind = At(E.atx + k + 1);
+  if (!IsKind(kind)) kind = KindOfLineAt(E.atx + k + 1);
   for (int i = E.atx + 1; i <= E.atx + k; ++i) {
     if (E.text[i] == LF) {
       --E.r0;
@@ -335,6 +355,7 @@ void discard(int n) {
   E.dyx -= k;
   E.edx -= k;
   s -= k;
+  E.text[E.atx + 1] = static_cast<char>(kind);
   // The statement handed out and the error mark move with the text.
   if (E.text == UserBuffer.text) {
     Shift(UserBuffer.TxMin, k);

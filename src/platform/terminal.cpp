@@ -187,7 +187,7 @@ int TerminalBackend::AfterEscape() {
   if (r == ERR) return 27;
   if (r == OK && (w == '\r' || w == '\n')) return 269;  // Alt+Enter
   if (r == OK && w == '[') {
-    // CSI 13;2u and CSI 27;2;13~ are Shift+Enter; other sequences are ignored.
+    // CSI 13;2u and CSI 27;2;13~ are Shift+Enter; unknown sequences are ignored.
     char seq[32];
     int n = 0;
     for (;;) {
@@ -197,7 +197,17 @@ int TerminalBackend::AfterEscape() {
       if (w >= 0x40 && w <= 0x7E) break;
     }
     seq[n] = 0;
-    if (std::strcmp(seq, "13;2u") == 0 || std::strcmp(seq, "27;2;13~") == 0) return 269;
+    // The xterm sequences of the Ctrl movement keys, for a terminal
+    // description that does not name them (curses then hands them over
+    // byte by byte).
+    struct Sequence {
+      const char* text;
+      int code;
+    };
+    static const Sequence known[] = {{"13;2u", 269}, {"27;2;13~", 269}, {"1;5D", 371}, {"1;5C", 372},
+                                     {"1;5F", 373},  {"6;5~", 374},     {"1;5H", 375}, {"5;5~", 388}};
+    for (const Sequence& k : known)
+      if (std::strcmp(seq, k.text) == 0) return k.code;
     return 256;
   }
   if (r == OK) {

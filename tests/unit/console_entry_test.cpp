@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console_fixture.h"
+#include "control/errors.h"
 
 using namespace console;
 
@@ -38,6 +39,8 @@ TEST_F(Entry, EditingKeys) {
        "abd\r\n"},
       {"Ctrl-Y empties the prompt line", "abc", {KeyCtrlY, 'z', KeyEnter}, "z\r\n"},
       {"Backspace at the statement start does nothing", "", {KeyBackspace, 'q', KeyEnter}, "q\r\n"},
+      {"keys without an action change nothing", "ab",
+       {0, 9, 10, 127, 128, 200, 255, 256, KeyIns, KeyF4, KeyAltQ, 400, 65535, KeyEnter}, "ab\r\n"},
       {"Left stops at column 1", "a", {KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyLeft, 'b', KeyShiftEnter},
        "ba\r\n"},
   };
@@ -59,7 +62,7 @@ TEST_F(Entry, EscSubmitsAnEmptyStatementAndEmptiesThePromptLine) {
   Keys({KeyEnter});
   GetUserBuffer("");
   Keys({'d', 'e', KeyEsc});
-  GetUserBuffer("END");  // continuation: Esc cancels the new text only
+  GetUserBuffer("END");  // continuation: Esc cancels the whole statement
   EXPECT_EQ(UserBuffer.TxMax, UserBuffer.TxMin - 1);
   Enter("q");
   Keys({KeyEsc});
@@ -196,6 +199,7 @@ TEST_F(Recall, HintsNameWhatF3Would) {
       {0, " Enter a new statement/ [F3] to edit the last"},
       {2, " [F3] " " does nothing "},  // the DISP line: no matrix follows
       {4, " [F3] explains error number [48]"},
+      {5, " [F3] edits matrix x = "},  // the blank line below the matrix is x's output too
       {6, " [F3] edits matrix x = "},
       {9, " [F3] recalls statement x = 3"},
       {10, " [F3] " " does nothing "},  // the first line: no matrix follows closely
@@ -226,6 +230,66 @@ TEST_F(Recall, F3WhereNothingIsRecalledChangesNothing) {
   before = Content();
   GetUserBuffer("");
   EXPECT_EQ(Content(), before);
+}
+
+// A long pseudo-random run of keys over a transcript with statements, a
+// matrix, an error header, a long line and more lines than the window
+// holds, growing until old text is discarded: the invariants hold after
+// every operation (the fixture counts the failed checks), no internal
+// failure is reported, and every statement handed out lies after its
+// prompt and holds only characters that can be typed, carriage returns and
+// line feeds.
+TEST_F(Entry, InvariantsHoldThroughARandomRunOfKeys) {
+  Enter("x = 3");
+  ShowScalar("x", "        3.000");
+  StartErrorHeader("[", 48, "]");
+  WriteS("User break in interpreter");
+  WriteL();
+  Enter(std::string(120, 'w').c_str());
+  for (int i = 0; i < 30; ++i) {
+    StartNormalOutput();
+    WriteN(static_cast<unsigned long>(i), 3);
+  }
+  const int keys[] = {'a', 'b', ' ', '1', '=', KeyEnter, KeyShiftEnter, KeyEsc, KeyBackspace, KeyDel,
+                      KeyCtrlY, KeyEnd, KeyHome, KeyLeft, KeyRight, KeyUp, KeyDown, KeyPgUp, KeyPgDn,
+                      KeyCtrlHome, KeyCtrlEnd, KeyCtrlPgUp, KeyCtrlPgDn, KeyCtrlLeft, KeyCtrlRight,
+                      KeyCtrlS, KeyCtrlD, KeyCtrlE, KeyCtrlX, KeyCtrlR, KeyCtrlC, KeyCtrlW, KeyCtrlZ,
+                      KeyCtrlA, KeyCtrlF, KeyF1, KeyF2, KeyF3, KeyF10, 0, 9, 127, 200, 255, 256, KeyIns, 400};
+  const int count = static_cast<int>(sizeof keys / sizeof keys[0]);
+  const int bombs = control::BombCount();
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(count));
+  };
+  bool scrolled = false;
+  int discards = 0;
+  for (int statement = 0; statement < 2000; ++statement) {
+    SCOPED_TRACE(statement);
+    StartUserInput(true);
+    for (int i = 0; i < 20; ++i) {
+      int k = keys[next()];
+      // Long runs of right moves and typing reach the horizontal scroll.
+      for (int r = (k == KeyRight || k == 'a') ? 30 : 1; r > 0; --r) screen.QueueKey(k);
+    }
+    screen.QueueKey(KeyShiftEnter);
+    GetUserBuffer("");
+    const EditorState& e = Editor();
+    ASSERT_EQ(UserBuffer.TxMin, e.edx + 1);
+    ASSERT_EQ(UserBuffer.TxMax, e.btx - 1);
+    for (char c : Statement()) {
+      unsigned char u = static_cast<unsigned char>(c);
+      ASSERT_TRUE((u >= 32 && u <= 126) || u == '\r' || u == '\n') << int(u);
+    }
+    ASSERT_EQ(InvariantFailures(), 0);
+    scrolled = scrolled || e.c0 > 0;
+    if (e.text[e.atx + 1] == '\x02') ++discards;
+    if (statement % 7 == 0) ShowScalar("ans", "        1.000");
+    while (screen.KeyWaiting()) screen.ReadKey();  // what a submit left over
+  }
+  EXPECT_EQ(control::BombCount(), bombs);
+  EXPECT_TRUE(scrolled);
+  EXPECT_GT(discards, 0);
 }
 
 // ---- Internal failures ------------------------------------------------------

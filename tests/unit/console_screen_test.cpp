@@ -146,4 +146,20 @@ TEST_F(Screen, EditLine) {
   }
 }
 
+TEST_F(Screen, GetKeyHandsBackTheCharacter) {
+  using namespace console;
+  const struct {
+    int key;
+    char ch;
+  } cases[] = {{'a', 'a'}, {KeyCtrlY, 25}, {KeyEnter, 13}, {KeyShiftEnter, 13}, {KeyF10, 0}, {KeyAltX, 0},
+               {KeyCtrlPgUp, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    backend.QueueKey(c.key);
+    char ch = 'z';
+    EXPECT_EQ(GetKey(&ch), c.key);
+    EXPECT_EQ(ch, c.ch);
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console_fixture.h"
+#include "control/errors.h"
 #include "env/diaryhan.h"
 
 using console::Editor;
@@ -33,6 +34,20 @@ TEST_F(TranscriptBytes, EachOutputOperationWritesExactBytes) {
       {"fresh prompt", [] { console::StartUserInput(true); }, "\r\n\x01#>\x07"},
       {"echo prompt", [] { console::StartUserInput(false); }, "\r\n @>\x07"},
       {"number", [] { console::WriteN(7, 4); console::WriteN(12345, 2); }, "   712345"},
+      {"error line without header", [] { console::StartErrorOutput(); console::WriteS("e"); },
+       "\r\n\x02" "e"},
+      {"prompt after a typed statement", [this] { Enter("s"); console::StartUserInput(true); },
+       "\r\n\x01#>\x07s\r\n\r\n\x01#>\x07"},
+      {"input line typed after a prompt",
+       [this] {
+         console::StartNormalOutput();
+         console::WriteS("n? ");
+         Type("42");
+         screen.QueueKey(console::KeyEnter);
+         char reply[8];
+         console::ReadInputLine(reply, 7);
+       },
+       "\r\n\x03n? 42\r\n "},
       {"matrix of two rows",
        [] {
          console::StartNormalOutput();
@@ -125,6 +140,44 @@ TEST_F(TranscriptBytes, OutputPastTheBottomRowScrollsTheWindow) {
   EXPECT_EQ(Row(1).substr(0, 3), " 7 ");
 }
 
+// A statement typed until the transcript is full: the old text goes, never
+// the statement; then "Buffer full" refuses every insertion and leaves the
+// state as it was. What survives at the top still starts with a line kind,
+// so it can be drawn when the user goes there.
+TEST_F(TranscriptBytes, StatementThatFillsTheTranscript) {
+  for (int i = 0; i < 50; ++i) {
+    console::StartNormalOutput();
+    console::WriteS("filler filler filler filler filler filler filler filler filler filler");
+  }
+  console::StartUserInput(true);
+  int typed = 0;
+  while (typed < console::TranscriptSize && console::insertChar('q')) ++typed;
+  ASSERT_LT(typed, console::TranscriptSize);
+  ASSERT_GT(typed, console::TranscriptSize - 2000);
+  const console::EditorState& e = Editor();
+  EXPECT_EQ(std::string(e.text + e.edx + 1, static_cast<std::size_t>(e.btx - e.edx - 1)),
+            std::string(static_cast<std::size_t>(typed), 'q'));
+  const unsigned char first = static_cast<unsigned char>(e.text[e.atx + 1]);
+  EXPECT_TRUE(first == 1 || first == 2 || first == 3) << int(first);
+
+  const std::string before = Content();
+  const console::EditorState state = console::SaveEditorState();
+  screen.QueueKey('k');  // the message box's key
+  EXPECT_FALSE(console::insertChar('w'));
+  EXPECT_FALSE(screen.KeyWaiting());
+  EXPECT_EQ(Content(), before);
+  EXPECT_EQ(Editor().btx, state.btx);
+  EXPECT_EQ(Editor().cx, state.cx);
+  EXPECT_EQ(Editor().vcol, state.vcol);
+
+  const int bombs = control::BombCount();
+  screen.QueueKey('c');  // would continue after an internal-failure report
+  console::go(Editor().atx + 1);  // Ctrl-Home
+  console::UpdateScreen();
+  EXPECT_EQ(control::BombCount(), bombs);
+  EXPECT_EQ(screen.KeyWaiting(), true);
+}
+
 // ---- Discarding and the diary ------------------------------------------------
 
 // A diary open on a temporary file.
@@ -194,6 +247,32 @@ TEST_F(Discarding, NeverDropsTextTheDiaryHasNotHad) {
     at = found + want.size();
   }
   EXPECT_LT(Editor().btx, console::TranscriptSize);
+}
+
+// While a statement too long for the transcript is typed, discarding takes
+// only text the diary has had, and stops short of the statement.
+TEST_F(Discarding, LongStatementPushesOutOnlyDiariedText) {
+  for (int i = 0; i < 50; ++i) {
+    console::StartNormalOutput();
+    console::WriteS("line ");
+    console::WriteN(static_cast<unsigned long>(i), 2);
+    console::WriteS(" ........................................................");
+  }
+  console::StartUserInput(true);
+  int typed = 0;
+  while (typed < console::TranscriptSize && console::insertChar('q')) ++typed;
+  EXPECT_LT(Editor().btx - Editor().atx, console::TranscriptSize);
+  console::FlushDiary();
+  std::string d = DiaryText();
+  std::size_t at = 0;
+  for (int i = 0; i < 50; ++i) {
+    char want[16];
+    std::snprintf(want, sizeof want, "\n line %2d ...", i);
+    std::size_t found = d.find(want, at);
+    ASSERT_NE(found, std::string::npos) << i;
+    at = found;
+  }
+  EXPECT_NE(d.find("#> " + std::string(static_cast<std::size_t>(typed), 'q')), std::string::npos);
 }
 
 TEST_F(Discarding, KeepsTheCurrentStatement) {
