@@ -12,6 +12,7 @@
 #include "console/topandbo.h"
 #include "console/user.h"
 #include "language/parser.h"
+#include "language/scanner.h"
 #include "language/tables.h"
 #include "platform/screen.h"
 #include "control/globals.h"
@@ -187,13 +188,27 @@ void WriteErrorPlace(int fileIndex, int position) {
   console::WriteL();
 }
 
+namespace {
+// Ends the transcript's last line when something stands on it (a table
+// error leaves its line open), so that a report starts on a line of its own.
+void EndOpenLine() {
+  const console::EditorState& e = console::Editor();
+  if (e.btx - 2 > e.atx && e.text[e.btx - 2] != '\n') console::WriteL();
+}
+}  // namespace
+
 void ReportSyntaxError() {
+  // A parse can fail without a syntax error (a table overflow while a name
+  // is entered); the place is then the token at which the parse stopped,
+  // never one left over from an earlier statement.
+  language::SyncErrorPlace();
   const TokenPlace& place = ErrorPlace;
   if (place.fromConsole) {
     console::MarkErrorSpan(place.first, place.last);
     console::UserBuffer.Tx = place.last;
     return;
   }
+  EndOpenLine();
   console::WriteS("Syntax error in ");
   WriteErrorPlace(place.fileIndex, place.last);
   Str<5 + PathCap> question = "Edit ";

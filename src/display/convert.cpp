@@ -246,6 +246,7 @@ double DecimalToDouble(DigitAt digit, int count, long q) {
     for (int i = 0; i < count; ++i) v = v * 10 + static_cast<std::uint64_t>(digit(i));
     if (v <= (std::uint64_t(1) << 53)) {
       double nd = static_cast<double>(v);
+      if (q == 0) return nd;  // exact: no rounding, no mode switch
       return platform::WithNearestRounding([&] { return q >= 0 ? nd * ExactTen[q] : nd / ExactTen[-q]; });
     }
   }

@@ -12,6 +12,7 @@
 #include <vector>
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 
@@ -49,20 +50,16 @@ bool Exists(const std::string& name) {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 // Directory listings read for the letter-case rule, kept until
 // ForgetDirectoryListings: one statement may look a name up in the same
 // directories many times (every built-in name is first looked for as a .m
 // file), and reading a directory costs far more than searching a listing.
 struct Listing {
   bool readable = false;
-  std::vector<std::string> names;  // sorted
+  std::unordered_set<std::string> names;
+  // Each name folded to lower case -> the first entry (in sorted order)
+  // with that folding.
+  std::unordered_map<std::string, std::string> folded;
 };
 std::unordered_map<std::string, Listing> listings;
 bool keepListings = false;
@@ -74,12 +71,19 @@ const Listing& ListingOf(const std::string& dir) {
   Listing l;
   if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
     l.readable = true;
+    std::vector<std::string> names;
     while (dirent* e = ::readdir(d)) {
       if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      l.names.emplace_back(e->d_name);
+      names.emplace_back(e->d_name);
     }
     ::closedir(d);
-    std::sort(l.names.begin(), l.names.end());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      std::string key = name;
+      for (char& c : key) c = Lower(c);
+      l.folded.emplace(std::move(key), name);  // keeps the first in sorted order
+      l.names.insert(name);
+    }
   }
   return listings.emplace(dir, std::move(l)).first->second;
 }
@@ -94,19 +98,17 @@ bool Resolve(std::string& name) {
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   const Listing& l = ListingOf(dir);
   if (base.empty() || base == "." || base == ".." || !l.readable) return Exists(name);
-  if (std::binary_search(l.names.begin(), l.names.end(), base)) return true;
+  if (l.names.count(base) != 0) return true;
   std::string lower = base;
   for (char& c : lower) c = Lower(c);
-  if (std::binary_search(l.names.begin(), l.names.end(), lower)) {
+  if (l.names.count(lower) != 0) {
     name = dir + lower;
     return true;
   }
-  for (const std::string& entry : l.names)
-    if (EqualIgnoringCase(entry, base)) {
-      name = dir + entry;
-      return true;
-    }
-  return false;
+  auto it = l.folded.find(lower);
+  if (it == l.folded.end()) return false;
+  name = dir + it->second;
+  return true;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/user.h"
+#include "console_fixture.h"
 #include "control/qverrors.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
@@ -130,25 +131,25 @@ inline long double Unitarity(const Dense& Q) {
 
 // Clears the error state and checks that every block taken from the heap is
 // given back.
-class DenseTest : public ::testing::Test {
+// Every test runs on a fresh headless console, so error reports have a
+// transcript to go to whatever ran before.
+class DenseTest : public ConsoleTest {
  protected:
   static void SetUpTestSuite() {
     numeric::InitMathLibR();
     numeric::InitMathLibC();
-    if (console::InitUser && !transcriptReady_) {
-      console::InitUser();
-      transcriptReady_ = true;
-    }
   }
   void SetUp() override {
+    ConsoleTest::SetUp();
     control::ErrorFlag = false;
     start_ = platform::HeapAllocated();
   }
   void TearDown() override {
     control::ErrorFlag = false;
     EXPECT_EQ(platform::HeapAllocated(), start_) << "a matrix block was not released";
+    ConsoleTest::TearDown();
   }
-  static bool TranscriptLinked() { return console::InitUser != nullptr; }
+  static bool TranscriptLinked() { return true; }
   // The number of the last error header "[n]" in the transcript, -1 if none.
   static int LastErrorNumber() {
     const control::TextRange& t = console::UserBuffer;
@@ -163,7 +164,6 @@ class DenseTest : public ::testing::Test {
     return last;
   }
   std::size_t start_ = 0;
-  static inline bool transcriptReady_ = false;
 };
 
 // Runs f, which must fail with ExecutionError `code` and leave every output

@@ -269,24 +269,20 @@ namespace {
 // ends the computation with the break error, 'N' lets it go on.
 TEST_F(EigenTest, KeyAnsweredYesBreaksTheIteration) {
   if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
-  platform::HeadlessBackend keys;
-  platform::OpenScreen(&keys);
-  console::InitTextStyles();
   env::SetBreakPollInterval(1);
   std::mt19937_64 g(13);
   Matrix A = ToMatrix(Random(g, 8, 8, false)), E, V, D;
-  keys.QueueKey(' ');
-  keys.QueueKey('Y');
+  screen.QueueKey(' ');
+  screen.QueueKey('Y');
   EXPECT_EXECUTION_ERROR(87, numeric::EigenSystem(V, D, A), &V, &D);
-  keys.QueueKey(' ');
-  keys.QueueKey('N');
+  screen.QueueKey(' ');
+  screen.QueueKey('N');
   numeric::Eigenvalues(E, A);
   EXPECT_FALSE(control::ErrorFlag) << "a break answered no must not stop the iteration";
   EXPECT_EQ(E.rows, 8);
-  EXPECT_EQ(keys.starved, 0);
+  EXPECT_EQ(screen.starved, 0);
   values::DisposeMatrix(E);
   values::DisposeMatrix(A);
-  platform::CloseScreen();
 }
 
 }  // namespace

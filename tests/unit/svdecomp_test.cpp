@@ -328,24 +328,20 @@ namespace {
 
 TEST_F(SvdTest, KeyAnsweredYesBreaksTheSweeps) {
   if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
-  platform::HeadlessBackend keys;
-  platform::OpenScreen(&keys);
-  console::InitTextStyles();
   env::SetBreakPollInterval(1);
   std::mt19937_64 g(19);
   Matrix A = ToMatrix(Random(g, 7, 9, false)), U, S, V;
-  keys.QueueKey('x');
-  keys.QueueKey('y');
+  screen.QueueKey('x');
+  screen.QueueKey('y');
   EXPECT_EXECUTION_ERROR(92, numeric::SingularValueDecomposition(U, S, V, A), &U, &S, &V);
-  keys.QueueKey('x');
-  keys.QueueKey('n');
+  screen.QueueKey('x');
+  screen.QueueKey('n');
   numeric::SingularValues(S, A);
   EXPECT_FALSE(control::ErrorFlag) << "a break answered no must not stop the sweeps";
   EXPECT_EQ(S.rows, 7);
-  EXPECT_EQ(keys.starved, 0);
+  EXPECT_EQ(screen.starved, 0);
   values::DisposeMatrix(S);
   values::DisposeMatrix(A);
-  platform::CloseScreen();
 }
 
 }  // namespace
