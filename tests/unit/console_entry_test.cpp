@@ -316,6 +316,52 @@ TEST_F(Entry, InvariantsHoldThroughARandomRunOfKeys) {
   EXPECT_GT(discards, 0);
 }
 
+// A syntax error's span is shown in the highlight style before every key of
+// statement entry, until normal output clears it.
+TEST(ErrorMark, ShownBeforeEveryKeyUntilNormalOutput) {
+  // Notes the colour of one cell whenever statement entry waits for a key.
+  struct Watching : platform::HeadlessBackend {
+    int col = 0, row = 0;
+    std::string seen;
+    int ReadKey() override {
+      seen.push_back(static_cast<char>(platform::ScreenCell(col, row).attr));
+      return HeadlessBackend::ReadKey();
+    }
+  } screen;
+  ASSERT_TRUE(OpenConsole(false, &screen));
+  StartUserInput(true);
+  screen.QueueText("x = 3 +");
+  screen.QueueKey(KeyEnter);
+  GetUserBuffer("");
+  const int plus = UserBuffer.TxMin + 6;
+  StartErrorHeader("{", 3, "}");
+  WriteS("Expression expected");
+  MarkErrorSpan(plus, plus);
+  StartUserInput(true);
+  screen.row = 2;  // the statement's screen row (the start-up line is row 1)
+  char text[81];
+  platform::ScreenRowText(screen.row, 0, 79, text);
+  screen.col = static_cast<int>(std::string(text).find('+'));
+  ASSERT_EQ(std::string(text).substr(0, static_cast<std::size_t>(screen.col) + 1), " #> x = 3 +");
+  const char marked = static_cast<char>(platform::MakeAttr(10, 5));     // style 5
+  const char statement = static_cast<char>(platform::MakeAttr(14, 0));  // style 0
+  screen.seen.clear();
+  screen.QueueText("yy");
+  screen.QueueKey(KeyF1);  // no topic chosen: the window is repainted
+  screen.QueueKey(KeyShiftEnter);
+  GetUserBuffer("");
+  EXPECT_EQ(screen.seen, std::string(4, marked));
+  StartNormalOutput();
+  StartUserInput(true);
+  screen.seen.clear();
+  screen.QueueKey(KeyCtrlHome);
+  screen.QueueKey(KeyShiftEnter);
+  GetUserBuffer("");
+  EXPECT_EQ(screen.seen, std::string(2, statement));
+  EXPECT_EQ(InvariantFailures(), 0);
+  CloseConsole();
+}
+
 // ---- Internal failures ------------------------------------------------------
 
 TEST_F(Entry, FailedInvariantIsReportedWithTheStateDump) {

@@ -226,6 +226,10 @@ TEST_F(Discarding, FullBufferDiscardsFromTheTopWithABanner) {
   EXPECT_EQ(std::string(t + 2, 33), "**** PREVIOUS TEXT DISCARDED ****");
   EXPECT_EQ(t[35], ' ');
   EXPECT_EQ(Editor().vrow - Editor().r0, 23);  // the cursor keeps its screen row
+  console::go(Editor().atx + 1);
+  console::UpdateScreen();
+  EXPECT_EQ(Row(1).substr(0, 35), " **** PREVIOUS TEXT DISCARDED **** ");
+  EXPECT_EQ(platform::ScreenCell(5, 1).attr, platform::MakeAttr(12, 0));  // the error colour
 }
 
 TEST_F(Discarding, NeverDropsTextTheDiaryHasNotHad) {
