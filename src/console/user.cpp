@@ -483,11 +483,13 @@ void AppendShown(std::string& hint, int p, unsigned char stop) {
 }
 
 void ShowHint() {
-  if (E.cx >= E.edx) {
+  // On the prompt line, also left of the statement, F3 recalls the last
+  // statement; the hint says so rather than naming the statement typed.
+  int p = NearestMarker();
+  if (E.cx >= E.edx || p == E.edx) {
     ShowStatusMessage(" Enter a new statement/ [F3] to edit the last");
     return;
   }
-  int p = NearestMarker();
   std::string hint;
   if (p <= E.atx) {
     hint = " does nothing ";

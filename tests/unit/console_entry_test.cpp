@@ -217,6 +217,21 @@ TEST_F(Recall, HintsNameWhatF3Would) {
   }
 }
 
+// On the prompt line, left of where the statement begins, F3 still recalls
+// the last statement, and the hint says so rather than naming the
+// statement being typed.
+TEST_F(Recall, HintOnThePromptLineNamesTheLastStatement) {
+  Type("abc");
+  Keys({KeyUp, KeyHome, KeyDown, KeyF3, KeyShiftEnter});
+  GetUserBuffer("");
+  EXPECT_EQ(Statement(), "x = 3\r\n");
+  StartUserInput(true);
+  Type("abc");
+  Keys({KeyUp, KeyHome, KeyDown, KeyEsc});
+  GetUserBuffer("");
+  EXPECT_NE(Status().find(" Enter a new statement/ [F3] to edit the last"), std::string::npos) << Status();
+}
+
 // With the transcript full of the statement being typed, the explanation
 // request finds no room: nothing is submitted, least of all the statement.
 TEST(RecallWhenFull, ExplanationWithoutRoomSubmitsNothing) {
