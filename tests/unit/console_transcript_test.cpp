@@ -131,6 +131,25 @@ TEST_F(TranscriptBytes, FullRepaintOnlyWhenRedrawIsSet) {
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(screen.RowCount(row), 1) << row;
 }
 
+// Lines of output that fit in the window draw only their own rows; the rows
+// below stay untouched until scrolling needs them.
+TEST_F(TranscriptBytes, OutputWithoutScrollingNeverRepaintsTheWindow) {
+  console::UpdateScreen();
+  screen.ResetRowCounts();
+  for (int i = 0; i < 5; ++i) {  // two lines each: the text and the blank after it
+    console::StartNormalOutput();
+    console::WriteS("line");
+    console::WriteL();
+  }
+  console::StartUserInput(true);
+  ASSERT_EQ(Editor().vrow, 12);
+  for (int row = 1; row <= 23; ++row) {
+    SCOPED_TRACE(row);
+    if (row > 12) EXPECT_EQ(screen.RowCount(row), 0);
+    else EXPECT_LE(screen.RowCount(row), 3);
+  }
+}
+
 TEST_F(TranscriptBytes, OutputPastTheBottomRowScrollsTheWindow) {
   for (int i = 0; i < 30; ++i) {
     console::StartNormalOutput();
