@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "console/dialog.h"
@@ -337,7 +338,7 @@ void discard(int n) {
   // be found for it. The cut does not leave a line feed first, and a cut
   // inside a line gives the piece the kind of the line it came from.
   while (k > 1 && E.text[E.atx + k + 1] == LF) --k;
-  if (E.text[E.atx + k + 1] == LF) return;
+  if (k <= 1) return;
   unsigned char kind = At(E.atx + k + 1);
   if (!IsKind(kind)) kind = KindOfLineAt(E.atx + k + 1);
   for (int i = E.atx + 1; i <= E.atx + k; ++i) {
@@ -544,8 +545,9 @@ bool Recall() {
     if (!env::FindOnPath(path)) control::StrAssign(path, control::PathCap, "QORVELD.ERR");
     std::string command = std::string("TYPE ") + path + " ";
     command.append(E.text + p + 1, static_cast<std::size_t>(q - p - 1));
-    insertString(command.c_str());
-    return true;
+    // Submitted only when it took the statement's place: with no room the
+    // statement typed so far must not run instead.
+    return insertString(command.c_str());
   }
   int len = q - p - 1;
   std::memmove(E.text + E.edx + 1, E.text + p + 1, static_cast<std::size_t>(len));
@@ -610,10 +612,7 @@ bool StatementKey(int key) {
     case KeyCtrlRight: case KeyCtrlF: moveWindowRight(); break;
     case KeyF1:
       HelpTopicMenu(command);
-      if (command[0] != 0) {
-        insertString(command);
-        return true;
-      }
+      if (command[0] != 0 && insertString(command)) return true;
       ShowKeyLine(2);
       E.redraw = true;
       break;
@@ -621,8 +620,7 @@ bool StatementKey(int key) {
     case KeyF3: return Recall();
     case KeyF10:
       F10Menu(2, command);
-      if (command[0] != 0) {
-        insertString(command);
+      if (command[0] != 0 && insertString(command)) {
         newLine();
         return true;
       }
@@ -923,10 +921,11 @@ void newLine() {
   Check("newLine");
 }
 
-void insertString(const char* s) {
+bool insertString(const char* s) {
   int len = static_cast<int>(std::strlen(s));
-  if (E.edx >= E.btx) return;
-  if (room(len + 1)) {
+  if (E.edx >= E.btx) return false;
+  bool fits = room(len + 1);
+  if (fits) {
     go(E.edx + 1);
     std::memcpy(E.text + E.edx + 1, s, static_cast<std::size_t>(len));
     E.btx = E.edx + len + 1;
@@ -936,6 +935,7 @@ void insertString(const char* s) {
     newLine();
   }
   Check("insertString");
+  return fits;
 }
 
 void deleteThis() {
@@ -1047,7 +1047,20 @@ void WriteL() {
 
 void WriteN(unsigned long n, int width) {
   char s[24];
-  display::CardToString(static_cast<unsigned>(n), s, 20, width);
+  if (n <= std::numeric_limits<unsigned>::max()) {
+    display::CardToString(static_cast<unsigned>(n), s, 20, width);
+  } else {
+    // Beyond the conversion's range (memory figures of a large heap): the
+    // same right-justified decimal text, made here.
+    char digits[24];
+    int len = 0;
+    for (; n != 0; n /= 10) digits[len++] = static_cast<char>('0' + n % 10);
+    int pad = width > 20 ? 20 - len : width - len;
+    int k = 0;
+    for (; k < pad; ++k) s[k] = ' ';
+    while (len > 0) s[k++] = digits[--len];
+    s[k] = 0;
+  }
   WriteS(s);
 }
 

@@ -133,7 +133,7 @@ void moveWindowLeft();
 void moveWindowRight();
 bool insertChar(char ch);  // false when there was no room
 void newLine();
-void insertString(const char* s);
+bool insertString(const char* s);  // false when there was no room
 void deleteThis();
 void deleteLast();
 void deleteLine();

@@ -44,6 +44,9 @@ int LetterScanCode(int c) {
   return 0;
 }
 
+// The colour pair of a foreground and background among n colours.
+int Pair(int fore, int back, int n) { return 1 + fore + n * back; }
+
 wchar_t Glyph(unsigned char ch) {
   switch (ch) {
     case 201: return L'\u2554';
@@ -85,16 +88,16 @@ bool TerminalBackend::Open() {
   if (has_colors()) {
     start_color();
     colours_ = (COLORS >= 16 && COLOR_PAIRS >= 257) ? 16 : 8;
-    // Pair 1 + fore + 16 * back (pair 0 is the terminal's default).
-    for (int back = 0; back < 16; ++back) {
-      for (int fore = 0; fore < 16; ++fore) {
-        int pair = 1 + fore + 16 * back;
+    // Pair 1 + fore + n * back for the n colours in use (pair 0 is the
+    // terminal's default); with 8 colours a terminal has at least 64 pairs,
+    // which leaves out only light grey on light grey, a pair no style uses.
+    for (int back = 0; back < colours_; ++back) {
+      for (int fore = 0; fore < colours_; ++fore) {
+        int pair = Pair(fore, back, colours_);
         if (pair >= COLOR_PAIRS) continue;
         short f = CursesColour[fore & 7], b = CursesColour[back & 7];
-        if (colours_ == 16) {
-          if (fore & 8) f = static_cast<short>(f + 8);
-          if (back & 8) b = static_cast<short>(b + 8);
-        }
+        if (fore & 8) f = static_cast<short>(f + 8);
+        if (back & 8) b = static_cast<short>(b + 8);
         init_pair(static_cast<short>(pair), f, b);
       }
     }
@@ -156,9 +159,10 @@ void TerminalBackend::Present() {
       attr_t a = A_NORMAL;
       short pair = 0;
       if (colours_ == 16) {
-        pair = static_cast<short>(1 + fore + 16 * back);
+        pair = static_cast<short>(Pair(fore, back, 16));
       } else if (colours_ == 8) {
-        pair = static_cast<short>(1 + (fore & 7) + 16 * (back & 7));
+        pair = static_cast<short>(Pair(fore & 7, back & 7, 8));
+        if (pair >= COLOR_PAIRS) pair = 0;
         if (fore & 8) a |= A_BOLD;
       } else {
         // No colours: a light background shows reversed, bright text bold.

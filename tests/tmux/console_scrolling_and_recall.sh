@@ -3,7 +3,8 @@
 # Up, PgUp, Ctrl-Home and Ctrl-End move the cursor and scroll the window,
 # the status line names what F3 would do, and F3 on an earlier statement
 # recalls it for editing; the Ctrl movement keys also work where the
-# terminal description does not name them.
+# terminal description does not name them, and a terminal of 8 colours
+# shows the colours of the styles.
 # Run as: bash console_scrolling_and_recall.sh QORVELD
 set -u
 prog=$(realpath "$1")
@@ -83,6 +84,19 @@ wait_status 'Line *1 *Col *1'
 keys C-End C-PageUp
 wait_status 'Line *35 *Col *5'
 keys C-End
+keys -l 'quit'
+keys Enter
+wait_for 'EXITED:0'
+
+# A terminal of 8 colours still shows the key line on red.
+tmux -L "$sock" kill-session -t "$session"
+tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
+  "cd '$dir' && TERM=xterm '$prog'; echo EXITED:\$?; sleep 5"
+wait_for 'WELCOME TO QORVELD'
+keys Space
+wait_for '\[F3\] Recall'
+tmux -L "$sock" capture-pane -e -p -t "$session" | head -1 | grep -q $'\e\\[41m' ||
+  fail "key line not red on an 8-colour terminal"
 keys -l 'quit'
 keys Enter
 wait_for 'EXITED:0'

@@ -217,6 +217,30 @@ TEST_F(Recall, HintsNameWhatF3Would) {
   }
 }
 
+// With the transcript full of the statement being typed, the explanation
+// request finds no room: nothing is submitted, least of all the statement.
+TEST(RecallWhenFull, ExplanationWithoutRoomSubmitsNothing) {
+  platform::HeadlessBackend screen;
+  ASSERT_TRUE(OpenConsole(false, &screen));
+  StartErrorHeader("[", 48, "]");
+  WriteS("User break in interpreter");
+  WriteL();
+  StartUserInput(true);
+  while (insertChar('q')) {
+  }
+  // Room for the recall itself, not for the command it makes.
+  for (int i = 0; i < 20; ++i) screen.QueueKey(KeyBackspace);
+  screen.QueueKey(KeyUp);   // the line below the error header
+  screen.QueueKey(KeyF3);
+  screen.QueueKey('k');     // "Buffer full" waits for a key
+  screen.QueueKey(KeyEsc);  // then the statement is cancelled
+  GetUserBuffer("");
+  EXPECT_EQ(UserBuffer.TxMax, UserBuffer.TxMin - 1);
+  EXPECT_FALSE(screen.KeyWaiting());
+  EXPECT_EQ(InvariantFailures(), 0);
+  CloseConsole();
+}
+
 TEST_F(Recall, F3WhereNothingIsRecalledChangesNothing) {
   std::string before = Content();
   for (int i = 0; i < 2; ++i) moveCursorUp(1);  // the DISP line
@@ -290,6 +314,52 @@ TEST_F(Entry, InvariantsHoldThroughARandomRunOfKeys) {
   EXPECT_EQ(control::BombCount(), bombs);
   EXPECT_TRUE(scrolled);
   EXPECT_GT(discards, 0);
+}
+
+// A syntax error's span is shown in the highlight style before every key of
+// statement entry, until normal output clears it.
+TEST(ErrorMark, ShownBeforeEveryKeyUntilNormalOutput) {
+  // Notes the colour of one cell whenever statement entry waits for a key.
+  struct Watching : platform::HeadlessBackend {
+    int col = 0, row = 0;
+    std::string seen;
+    int ReadKey() override {
+      seen.push_back(static_cast<char>(platform::ScreenCell(col, row).attr));
+      return HeadlessBackend::ReadKey();
+    }
+  } screen;
+  ASSERT_TRUE(OpenConsole(false, &screen));
+  StartUserInput(true);
+  screen.QueueText("x = 3 +");
+  screen.QueueKey(KeyEnter);
+  GetUserBuffer("");
+  const int plus = UserBuffer.TxMin + 6;
+  StartErrorHeader("{", 3, "}");
+  WriteS("Expression expected");
+  MarkErrorSpan(plus, plus);
+  StartUserInput(true);
+  screen.row = 2;  // the statement's screen row (the start-up line is row 1)
+  char text[81];
+  platform::ScreenRowText(screen.row, 0, 79, text);
+  screen.col = static_cast<int>(std::string(text).find('+'));
+  ASSERT_EQ(std::string(text).substr(0, static_cast<std::size_t>(screen.col) + 1), " #> x = 3 +");
+  const char marked = static_cast<char>(platform::MakeAttr(10, 5));     // style 5
+  const char statement = static_cast<char>(platform::MakeAttr(14, 0));  // style 0
+  screen.seen.clear();
+  screen.QueueText("yy");
+  screen.QueueKey(KeyF1);  // no topic chosen: the window is repainted
+  screen.QueueKey(KeyShiftEnter);
+  GetUserBuffer("");
+  EXPECT_EQ(screen.seen, std::string(4, marked));
+  StartNormalOutput();
+  StartUserInput(true);
+  screen.seen.clear();
+  screen.QueueKey(KeyCtrlHome);
+  screen.QueueKey(KeyShiftEnter);
+  GetUserBuffer("");
+  EXPECT_EQ(screen.seen, std::string(2, statement));
+  EXPECT_EQ(InvariantFailures(), 0);
+  CloseConsole();
 }
 
 // ---- Internal failures ------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,7 @@ TEST_F(TranscriptBytes, EachOutputOperationWritesExactBytes) {
       {"fresh prompt", [] { console::StartUserInput(true); }, "\r\n\x01#>\x07"},
       {"echo prompt", [] { console::StartUserInput(false); }, "\r\n @>\x07"},
       {"number", [] { console::WriteN(7, 4); console::WriteN(12345, 2); }, "   712345"},
+      {"number beyond 32 bits", [] { console::WriteN(5000000000ul, 12); }, "  5000000000"},
       {"error line without header", [] { console::StartErrorOutput(); console::WriteS("e"); },
        "\r\n\x02" "e"},
       {"prompt after a typed statement", [this] { Enter("s"); console::StartUserInput(true); },
@@ -225,6 +227,10 @@ TEST_F(Discarding, FullBufferDiscardsFromTheTopWithABanner) {
   EXPECT_EQ(std::string(t + 2, 33), "**** PREVIOUS TEXT DISCARDED ****");
   EXPECT_EQ(t[35], ' ');
   EXPECT_EQ(Editor().vrow - Editor().r0, 23);  // the cursor keeps its screen row
+  console::go(Editor().atx + 1);
+  console::UpdateScreen();
+  EXPECT_EQ(Row(1).substr(0, 35), " **** PREVIOUS TEXT DISCARDED **** ");
+  EXPECT_EQ(platform::ScreenCell(5, 1).attr, platform::MakeAttr(12, 0));  // the error colour
 }
 
 TEST_F(Discarding, NeverDropsTextTheDiaryHasNotHad) {
@@ -305,6 +311,51 @@ TEST_F(Discarding, DiaryGetsBlocksOf512AsTextGrows) {
   d = DiaryText();
   EXPECT_EQ(d.size(), static_cast<std::size_t>(Editor().btx - 1));  // all of it, the diary filter keeping CR LF
   EXPECT_EQ(d.substr(0, 15), " \r\n 0123456789\r");
+}
+
+// The saved transcript: everything before the last line's kind byte,
+// filtered, then the saved banner, which also ends the transcript's text.
+// An existing file is appended to, overwritten or left alone.
+TEST_F(Discarding, SaveTranscriptWritesTheTextAndTheBanner) {
+  std::string name = std::string(path) + ".saved";
+  console::StartNormalOutput();
+  console::WriteS("a\x01" "b");
+  console::WriteL();
+  const int end = Editor().btx;
+  console::SaveTranscript(name.c_str());
+  EXPECT_EQ(Editor().dyx, end - 1);  // the diary had everything first
+  char banner[82];
+  env::BannerLine(("Transcript to here saved on " + name).c_str(), "--", banner, 81);
+  std::string first = " \r\n a b\r\n" + std::string(banner) + "\r\n";
+  auto saved = [&] {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::string t;
+    int c;
+    while (f != nullptr && (c = std::getc(f)) != EOF) t.push_back(static_cast<char>(c));
+    if (f != nullptr) std::fclose(f);
+    return t;
+  };
+  EXPECT_EQ(saved(), first) << saved();
+  EXPECT_EQ(Content().substr(Content().size() - std::strlen(banner) - 3), std::string(banner) + "\r\n ");
+
+  screen.QueueKey(console::KeyEsc);  // the file exists: cancel
+  console::SaveTranscript(name.c_str());
+  EXPECT_EQ(saved(), first);
+  EXPECT_NE(Content().find("Request cancelled. No transcript written.\r\n "), std::string::npos);
+
+  screen.QueueKey('a');  // append
+  int from = Editor().atx + 1, to = Editor().btx - 2;
+  std::string second(Editor().text + from, static_cast<std::size_t>(to - from + 1));
+  for (char& c : second)
+    if (!((c >= 32 && c <= 126) || c == '\r' || c == '\n')) c = ' ';
+  console::SaveTranscript(name.c_str());
+  EXPECT_EQ(saved(), first + second + banner + "\r\n");
+
+  screen.QueueKey('O');  // overwrite
+  console::SaveTranscript(name.c_str());
+  EXPECT_EQ(saved().substr(0, 6), " \r\n a ");
+  EXPECT_LT(saved().size(), (first + second).size() + 2 * std::strlen(banner));
+  std::remove(name.c_str());
 }
 
 TEST_F(Discarding, EditingModeRefusesWhenFull) {
