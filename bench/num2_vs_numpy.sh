@@ -58,11 +58,11 @@ print(best(eig), best(eigv), best(qr), best(svd), best(svdv))
 PY
 )
 
-us() { echo "scale=2; ($1) * 1000" | bc -l; }  # seconds per 1000 calls -> us per call
+us() { printf '%.2f' "$(echo "($1) * 1000" | bc -l)"; }  # seconds per 1000 calls -> us per call
 printf '%-28s %12s %12s %8s\n' "per call (us)" qorveld numpy ratio
 for what in eig eigv qr svd svdv; do
   q=$(eval echo "\$$what"); n=$(eval echo "\$np_$what")
   qs=$(us "$q - $empty"); ns=$(us "$n")
-  printf '%-28s %12s %12s %8s\n' "$what" "$qs" "$ns" "$(echo "scale=2; ($q - $empty) / $n" | bc -l)"
+  printf '%-28s %12s %12s %8s\n' "$what" "$qs" "$ns" "$(printf '%.2f' "$(echo "($q - $empty) / $n" | bc -l)")"
 done
 echo "(ratio = qorveld time / NumPy time; the target is at most 0.5)"
