@@ -11,19 +11,7 @@ qv="${1:-$here/../build/qorveld}"
 py=/usr/bin/python3
 reps=9
 
-now() { date +%s.%N; }
-# Best of $reps runs of qorveld on the given input, in seconds.
-run_qv() {
-  local best=999999 t0 t1 d
-  for _ in $(seq $reps); do
-    t0=$(now)
-    printf '%s\n' "$1" | "$qv" --plain >/dev/null
-    t1=$(now)
-    d=$(echo "$t1 - $t0" | bc -l)
-    best=$(echo "if ($d < $best) $d else $best" | bc -l)
-  done
-  echo "$best"
-}
+. "$here/qv_timing.sh"
 
 setup='A = rand(10,10)+rand(10,10)*sqrt(-1);'
 empty=$(run_qv "$setup")
