@@ -239,13 +239,26 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
     for (unsigned j = 1; j <= n; j++) b[i][j] = i == j ? ComplexOne : ComplexZero;
   for (unsigned j = 1; j <= n; j++)
     if (f.PivotRow[j] != j) SwapRows(B, j, f.PivotRow[j], n);
+  // byFirst[p] := the column whose 1 stands in row p of P. Column c has
+  // zeros above that row, and the forward substitution keeps them zero (a
+  // zero sum is +0, which the quotient's range check turns into exact
+  // zero, stored negated). The terms with such a zero are skipped: adding
+  // a product of zeros leaves every sum as it is, since a sum that starts
+  // at +0 or 1 never becomes -0 under rounding toward zero.
+  unsigned byFirst[WorkOrder + 1];
+  for (unsigned i = 1; i <= n; i++)
+    for (unsigned c = 1; c <= n; c++)
+      if (b[i][c].re == 1) byFirst[i] = c;
   bool over = false;
   // Forward with L. The rows hold the negated solution of L*y = P*e_c,
   // which turns the subtraction of the known terms into an addition.
   for (unsigned i = 1; i <= n; i++) {
     for (unsigned k = 1; k < i; k++) {
       const Complex aik = a[i][k];
-      for (unsigned c = 1; c <= n; c++) AddProduct(b[i][c], aik, b[k][c], over);
+      for (unsigned t = 1; t <= k; t++) {
+        const unsigned c = byFirst[t];
+        AddProduct(b[i][c], aik, b[k][c], over);
+      }
     }
     if (over) {
       ExecutionError(21);
