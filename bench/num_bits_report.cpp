@@ -91,7 +91,7 @@ std::mt19937_64 Gen(20261222);
 double Uniform() { return std::uniform_real_distribution<double>(0, 1)(Gen); }
 
 // The kinds of matrices of the corpus.
-enum Kind { KComplex, KReal, KInteger, KRankDeficient, KZero, KTinyScale, KHugeScale, KMixedScale, KKinds };
+enum Kind { KComplex, KReal, KInteger, KRankDeficient, KZero, KTinyScale, KHugeScale, KMixedScale, KNearTiny, KKinds };
 
 Matrix Make(Kind kind, unsigned m, unsigned n) {
   Matrix A;
@@ -122,6 +122,11 @@ Matrix Make(Kind kind, unsigned m, unsigned n) {
       case KMixedScale: {
         const double s = values::Count(A) > 1 && Uniform() < 0.5 ? 1e-30 : 1e20;
         z = Complex{(z.re - 0.5) * s, (z.im - 0.5) * s};
+        break;
+      }
+      case KNearTiny: {  // parts about Tiny, some of them below it
+        const double s = Uniform() < 0.5 ? 1e-99 : 3e-99;
+        z = Complex{(z.re - 0.3) * s, Uniform() < 0.5 ? (z.im - 0.3) * 1e-100 : (z.im - 0.3) * s};
         break;
       }
       default:

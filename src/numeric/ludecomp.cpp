@@ -156,19 +156,46 @@ bool FactorLU(Factorisation& f) {
       ExecutionError(21);
       return false;
     }
+    // The pivot: the first row of largest scaled modulus. The moduli are
+    // formed only for the candidates whose square sum lies within the
+    // margin 1E-12 of the largest: CAbs is within a few units of the 53-bit
+    // mantissa of the exact modulus (or is exactly the larger part, when
+    // the smaller one is below Tiny, which the square sum then leaves out
+    // too), so no other row can reach the maximum.
     double big = 0;
     unsigned pivot = j;
     Complex scaled[WorkOrder];
-    double dum[WorkOrder];
+    Real square[WorkOrder];
+    Real largest = 0;
     for (unsigned i = j; i <= n; i++) {
       const Real scale = f.RowScale[i];
-      scaled[i - j] = Complex{double(scale * a[i][j].re), double(scale * a[i][j].im)};
+      const Complex z{double(scale * a[i][j].re), double(scale * a[i][j].im)};
+      scaled[i - j] = z;
+      // As CAbs does, a smaller part below Tiny does not count.
+      Real part = Abs(z.re), small = Abs(z.im);
+      if (small > part) {
+        const Real t = part;
+        part = small;
+        small = t;
+      }
+      square[i - j] = small < Tiny ? part * part : part * part + small * small;
+      if (square[i - j] > largest) largest = square[i - j];
     }
-    CAbsMany(scaled, dum, n - j + 1);
-    for (unsigned i = j; i <= n; i++) {
-      if (dum[i - j] > big) {  // only a strictly larger value moves the pivot
-        big = dum[i - j];
-        pivot = i;
+    const Real threshold = largest * (1 - 1.0E-12L);
+    Complex candidate[WorkOrder];
+    unsigned row[WorkOrder];
+    unsigned count = 0;
+    for (unsigned i = j; i <= n; i++)
+      if (square[i - j] >= threshold) {
+        candidate[count] = scaled[i - j];
+        row[count++] = i;
+      }
+    double dum[WorkOrder];
+    CAbsMany(candidate, dum, count);
+    for (unsigned t = 0; t < count; t++) {
+      if (dum[t] > big) {  // only a strictly larger value moves the pivot
+        big = dum[t];
+        pivot = row[t];
       }
     }
     if (pivot != j) {

@@ -102,6 +102,21 @@ TEST_F(LUDecompTest, FactorsWithPivoting) {
   EXPECT_TRUE(MatrixNear(Own(U1), U, 0));
 }
 
+// The pivot is chosen by the moduli as CAbs forms them, where a smaller
+// part below Tiny does not count: row 1's pivot candidate has the larger
+// square sum but the smaller CAbs (1E-99 against 1.2E-99), so row 2 is the
+// pivot and U(1,2) = 1 / 1.2E-99 is real. The two rows have the same scale.
+TEST_F(LUDecompTest, PivotIgnoresAPartBelowTiny) {
+  Matrix a = M({{{1e-99, 0.9e-99}, 1.2}, {1.2e-99, 1}});
+  Matrix L = {7, 7, nullptr}, U = {7, 7, nullptr};
+  LUDecompose(L, U, a);
+  Own(L);
+  Own(U);
+  ExpectNoError();
+  EXPECT_TRUE(Near(values::Elem(U, 1, 2), Complex{1 / 1.2e-99, 0}, 1e-15));
+  EXPECT_EQ(values::Elem(U, 1, 2).im, 0);
+}
+
 TEST_F(LUDecompTest, ErrorsLeaveEveryOutputEmpty) {
   struct Case {
     Matrix a;
