@@ -9,7 +9,7 @@
 namespace env {
 
 // A loaded text (frame included) may not exceed this: positions are 16-bit
-// and the largest block of the design's heap is a little over 60000 bytes.
+// and the largest block the system's heap gives is a little over 60000 bytes.
 constexpr int MaxTextSize = 60000;
 
 // Results of LoadText (the callers turn them into load errors).

@@ -252,13 +252,23 @@ void CleanUpVectors(EigenWork& w, bool realMatrix) {
   const int n = int(w.n);
   const WReal roundingLevel = n * 0x1p-52L;
   for (int j = 1; j <= n; ++j) {
+    // The element of largest modulus, the first of equal ones. A modulus is
+    // formed only where the square sum does not already show it smaller:
+    // the square sums and the moduli are each within a few units of the
+    // 64-bit mantissa of the exact values, so a square sum below the
+    // leader's by the relative margin 2^-56 has the smaller modulus.
+    constexpr WReal Margin = 1 - 0x1p-56L;
     int big = 1;
     WReal bigAbs = WHypot(Z[1][j].re, Z[1][j].im);
+    WReal bigSquare = Z[1][j].re * Z[1][j].re + Z[1][j].im * Z[1][j].im;
     for (int i = 2; i <= n; ++i) {
+      const WReal square = Z[i][j].re * Z[i][j].re + Z[i][j].im * Z[i][j].im;
+      if (square < bigSquare * Margin) continue;
       WReal a = WHypot(Z[i][j].re, Z[i][j].im);
       if (a > bigAbs) {
         bigAbs = a;
         big = i;
+        bigSquare = square;
       }
     }
     if (bigAbs < control::Tiny) continue;

@@ -123,14 +123,26 @@ void Singular(Factorisation& f, int code) {
 bool FactorLU(Factorisation& f) {
   const unsigned n = f.n;
   auto& a = f.a.a;
-  for (unsigned i = 1; i <= n; i++) {
-    Real s = 0;
-    for (unsigned j = 1; j <= n; j++) s = s + CAbs(a[i][j]);
-    if (s <= Tiny) {
-      Singular(f, 81);
-      return false;
+  // The moduli of all elements, and then the roots of the row sums, are
+  // formed side by side; the sums still run over j ascending.
+  {
+    Complex z[WorkOrder * WorkOrder];
+    double mod[WorkOrder * WorkOrder];
+    for (unsigned i = 1; i <= n; i++)
+      for (unsigned j = 1; j <= n; j++) z[(i - 1) * n + (j - 1)] = a[i][j];
+    CAbsMany(z, mod, n * n);
+    double sums[WorkOrder];
+    for (unsigned i = 1; i <= n; i++) {
+      Real s = 0;
+      for (unsigned j = 1; j <= n; j++) s = s + mod[(i - 1) * n + (j - 1)];
+      if (s <= Tiny) {
+        Singular(f, 81);
+        return false;
+      }
+      sums[i - 1] = s > DBL_MAX ? DBL_MAX : double(s);
     }
-    f.RowScale[i] = double(1 / Real(RealSqrt(s > DBL_MAX ? DBL_MAX : double(s))));
+    RealSqrtMany(sums, sums, n);
+    for (unsigned i = 1; i <= n; i++) f.RowScale[i] = double(1 / Real(sums[i - 1]));
   }
   f.DetValue = ComplexOne;
   bool over = false;
@@ -146,11 +158,16 @@ bool FactorLU(Factorisation& f) {
     }
     double big = 0;
     unsigned pivot = j;
+    Complex scaled[WorkOrder];
+    double dum[WorkOrder];
     for (unsigned i = j; i <= n; i++) {
       const Real scale = f.RowScale[i];
-      double dum = CAbs(Complex{double(scale * a[i][j].re), double(scale * a[i][j].im)});
-      if (dum > big) {  // only a strictly larger value moves the pivot
-        big = dum;
+      scaled[i - j] = Complex{double(scale * a[i][j].re), double(scale * a[i][j].im)};
+    }
+    CAbsMany(scaled, dum, n - j + 1);
+    for (unsigned i = j; i <= n; i++) {
+      if (dum[i - j] > big) {  // only a strictly larger value moves the pivot
+        big = dum[i - j];
         pivot = i;
       }
     }
@@ -222,13 +239,26 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
     for (unsigned j = 1; j <= n; j++) b[i][j] = i == j ? ComplexOne : ComplexZero;
   for (unsigned j = 1; j <= n; j++)
     if (f.PivotRow[j] != j) SwapRows(B, j, f.PivotRow[j], n);
+  // byFirst[p] := the column whose 1 stands in row p of P. Column c has
+  // zeros above that row, and the forward substitution keeps them zero (a
+  // zero sum is +0, which the quotient's range check turns into exact
+  // zero, stored negated). The terms with such a zero are skipped: adding
+  // a product of zeros leaves every sum as it is, since a sum that starts
+  // at +0 or 1 never becomes -0 under rounding toward zero.
+  unsigned byFirst[WorkOrder + 1];
+  for (unsigned i = 1; i <= n; i++)
+    for (unsigned c = 1; c <= n; c++)
+      if (b[i][c].re == 1) byFirst[i] = c;
   bool over = false;
   // Forward with L. The rows hold the negated solution of L*y = P*e_c,
   // which turns the subtraction of the known terms into an addition.
   for (unsigned i = 1; i <= n; i++) {
     for (unsigned k = 1; k < i; k++) {
       const Complex aik = a[i][k];
-      for (unsigned c = 1; c <= n; c++) AddProduct(b[i][c], aik, b[k][c], over);
+      for (unsigned t = 1; t <= k; t++) {
+        const unsigned c = byFirst[t];
+        AddProduct(b[i][c], aik, b[k][c], over);
+      }
     }
     if (over) {
       ExecutionError(21);

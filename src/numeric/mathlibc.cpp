@@ -89,6 +89,34 @@ double CAbs(Complex z) {
   return r > DBL_MAX ? DBL_MAX : double(r);
 }
 
+void CAbsMany(const Complex* z, double* r, unsigned count) {
+  Real big[RealSqrtBatch];
+  double arg[RealSqrtBatch] = {};  // cleared: the compiler cannot see that only [0, roots) is read
+  unsigned lane[RealSqrtBatch];  // the moduli that need a root
+  unsigned roots = 0;
+  for (unsigned k = 0; k < count; k++) {
+    Real a = Abs(z[k].re), b = Abs(z[k].im);
+    if (b > a) {
+      Real t = a;
+      a = b;
+      b = t;
+    }
+    if (b < Tiny) {
+      r[k] = double(a);
+      continue;
+    }
+    Real q = b / a;
+    big[roots] = a;
+    arg[roots] = double(1 + q * q);
+    lane[roots++] = k;
+  }
+  RealSqrtMany(arg, arg, roots);
+  for (unsigned t = 0; t < roots; t++) {
+    Real v = big[t] * Real(arg[t]);
+    r[lane[t]] = v > DBL_MAX ? DBL_MAX : double(v);
+  }
+}
+
 bool CRangeCheck(Complex& z) {
   Real a = Abs(z.re) + Abs(z.im);
   if (a < Tiny) {

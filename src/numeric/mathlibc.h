@@ -32,6 +32,9 @@ bool ComplexToInteger(Complex z, int& n);
 
 double CAbs1(Complex z);  // |re| + |im|
 double CAbs(Complex z);   // modulus; the smaller part is ignored below Tiny
+// r[k] := CAbs(z[k]) for k < count, bit for bit, the roots formed side by
+// side (RealSqrtMany). REQUIRES: count <= RealSqrtBatch (100).
+void CAbsMany(const Complex* z, double* r, unsigned count);
 
 // CAbs1(z) < Tiny: z := 0, FALSE. CAbs1(z) > Huge: z := 1, TRUE (overflow).
 // Otherwise FALSE and z unchanged. Reports nothing itself.

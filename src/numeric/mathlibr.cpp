@@ -204,9 +204,16 @@ void SplitReal(double x, int& e, double& m) {
 
 double TwoToThe(int k) { return FromBits(std::uint64_t(k + 1023) << 52); }
 
-double RealSqrt(double x) {
-  if (x < 0) x = -x;
-  if (x == 0) return 0;
+namespace {
+
+// The start of RealSqrt for x != 0: x = m * 2^(2k) with m in [0.5, 2), the
+// scale 2^k, and the rational starting value for the root of m.
+struct SqrtStart {
+  Real m, y;
+  int half;  // k
+};
+
+SqrtStart StartSqrt(double x) {
   // A subnormal has no exponent field to split: scale it into the normal
   // range first and undo the scale on the root.
   int extra = 0;
@@ -225,12 +232,57 @@ double RealSqrt(double x) {
   }
   Real y = (((2.9753039099999996 * m + 2.02772463) * m + 0.109542405) * m + 0.000316235) /
            (((m + 3.46399556) * m + 0.641225367) * m + 0.009408908999999998);
+  return SqrtStart{m, y, e / 2 + extra};
+}
+
+}  // namespace
+
+double RealSqrt(double x) {
+  if (x < 0) x = -x;
+  if (x == 0) return 0;
+  const SqrtStart st = StartSqrt(x);
+  const Real m = st.m;
+  Real y = st.y;
   Real d;
   do {
     d = (m / y - y) * 0.5L;
     y = y + d;
   } while ((d < 0 ? -d : d) >= 1.0E-15L);
-  return double(y * TwoToThe(e / 2 + extra));
+  return double(y * TwoToThe(st.half));
+}
+
+void RealSqrtMany(const double* x, double* r, unsigned count) {
+  Real m[RealSqrtBatch], y[RealSqrtBatch];
+  int half[RealSqrtBatch];
+  unsigned lane[RealSqrtBatch];  // the roots still iterating
+  unsigned active = 0;
+  for (unsigned k = 0; k < count; k++) {
+    const double a = x[k] < 0 ? -x[k] : x[k];
+    if (a == 0) {
+      r[k] = 0;
+      continue;
+    }
+    const SqrtStart st = StartSqrt(a);
+    m[k] = st.m;
+    y[k] = st.y;
+    half[k] = st.half;
+    lane[active++] = k;
+  }
+  // Every root takes the same steps as in RealSqrt; a root leaves the set
+  // after the step that ends its loop there.
+  while (active > 0) {
+    unsigned kept = 0;
+    for (unsigned t = 0; t < active; t++) {
+      const unsigned k = lane[t];
+      const Real d = (m[k] / y[k] - y[k]) * 0.5L;
+      y[k] = y[k] + d;
+      if ((d < 0 ? -d : d) >= 1.0E-15L)
+        lane[kept++] = k;
+      else
+        r[k] = double(y[k] * TwoToThe(half[k]));
+    }
+    active = kept;
+  }
 }
 
 double RealExp(double x) {

@@ -47,6 +47,11 @@ double RealSign(double x);
 
 // sqrt(|x|).
 double RealSqrt(double x);
+// r[k] := RealSqrt(x[k]) for k < count, bit for bit. The Newton steps of the
+// roots run side by side, so that their divisions overlap instead of waiting
+// on each other. REQUIRES: count <= RealSqrtBatch; r may be x.
+constexpr unsigned RealSqrtBatch = 100;  // a 10-by-10 matrix at once
+void RealSqrtMany(const double* x, double* r, unsigned count);
 // e^x; x > 370 gives 1.0E198, x < -370 gives 0.
 double RealExp(double x);
 // ln x; x <= 0 gives -1.0E198 (callers never pass such values).

@@ -8,25 +8,9 @@
 # Run as: bash console_scrolling_and_recall.sh QORVELD
 set -u
 prog=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-sock=qvsr$$
-session=qv
-dir=$(mktemp -d)
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$dir"' EXIT
-tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
-  "cd '$dir' && '$prog'; echo EXITED:\$?; sleep 5"
-screen() { tmux -L "$sock" capture-pane -p -t "$session"; }
-row() { screen | sed -n "$(($1 + 1))p"; }   # screen row 0..24
-keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
-wait_for() {
-  for _ in $(seq 80); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-  echo "timed out waiting for: $1"; screen; exit 1
-}
-wait_status() {
-  for _ in $(seq 50); do row 24 | grep -q -- "$1" && return 0; sleep 0.1; done
-  echo "status line is not: $1"; screen; exit 1
-}
-fail() { echo "$1"; screen; exit 1; }
+. "$(dirname "$0")/../tmux_session.sh"
+dir=$(temp_dir)
+start_session "$dir" "$prog"
 
 wait_for 'WELCOME TO QORVELD'
 keys Space

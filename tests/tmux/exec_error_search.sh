@@ -6,22 +6,8 @@
 set -u
 prog=$(realpath "$1")
 golden=$(cd "$(dirname "$0")/../golden" && pwd)
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-sock=qves$$
-session=qv
-tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
-  "cd '$golden' && '$prog' --plain; echo EXITED:\$?; sleep 5"
-trap 'tmux -L "$sock" kill-server 2>/dev/null' EXIT
-screen() { tmux -L "$sock" capture-pane -p -t "$session"; }
-wait_for() {
-  for _ in $(seq 50); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-  echo "timed out waiting for: $1"; screen; exit 1
-}
-type_line() {
-  tmux -L "$sock" send-keys -t "$session" -l "$1"
-  tmux -L "$sock" send-keys -t "$session" Enter
-}
-fail() { echo "$1"; screen; exit 1; }
+. "$(dirname "$0")/../tmux_session.sh"
+start_session "$golden" "$prog" --plain
 
 type_line 'r = exouter(3)'
 wait_for 'Find execution error (clears user functions)'

@@ -5,20 +5,9 @@
 # terminal. Run as: bash full_screen_console.sh QORVELD
 set -u
 prog=$(realpath "$1")
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-sock=qvfs$$
-session=qv
-dir=$(mktemp -d)
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$dir"' EXIT
-tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
-  "cd '$dir' && '$prog'; echo EXITED:\$?; sleep 5"
-screen() { tmux -L "$sock" capture-pane -p -t "$session"; }
-keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
-wait_for() {
-  for _ in $(seq 80); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-  echo "timed out waiting for: $1"; screen; exit 1
-}
-fail() { echo "$1"; screen; exit 1; }
+. "$(dirname "$0")/../tmux_session.sh"
+dir=$(temp_dir)
+start_session "$dir" "$prog"
 
 wait_for 'WELCOME TO QORVELD'
 screen | grep -q '╔═' || fail "frame not drawn with box characters"

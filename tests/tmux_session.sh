@@ -1,0 +1,44 @@
+# Sourced by the terminal tests in tests/tmux/: a private tmux server with
+# one 100x30 session and the helpers the tests drive it with.
+#   start_session DIR COMMAND [ARG...]   runs the command in DIR; when it
+#                                        ends the pane shows EXITED:<status>
+#   screen, row N (0..24), keys ..., type_line TEXT, wait_for PATTERN,
+#   wait_status PATTERN (on the status line, row 24), fail MESSAGE
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+sock=qv$$
+session=qv
+temp_dirs=()
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "${temp_dirs[@]}"' EXIT
+
+# A fresh empty directory, removed when the test ends.
+temp_dir() {
+  local d
+  d=$(mktemp -d)
+  temp_dirs+=("$d")
+  echo "$d"
+}
+
+start_session() {
+  local dir=$1 cmd="" a
+  shift
+  for a in "$@"; do cmd+=" '$a'"; done
+  tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
+    "cd '$dir' &&$cmd; echo EXITED:\$?; sleep 5"
+}
+
+screen() { tmux -L "$sock" capture-pane -p -t "$session"; }
+row() { screen | sed -n "$(($1 + 1))p"; }
+keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
+type_line() {
+  keys -l "$1"
+  keys Enter
+}
+fail() { echo "$1"; screen; exit 1; }
+wait_for() {
+  for _ in $(seq 80); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
+  fail "timed out waiting for: $1"
+}
+wait_status() {
+  for _ in $(seq 50); do row 24 | grep -q -- "$1" && return 0; sleep 0.1; done
+  fail "status line is not: $1"
+}
