@@ -439,8 +439,8 @@ void StartRaw(const control::TextRange& range) {
 }
 
 // Every failure of the number reader is a bad number here.
-bool ConvertNumber(const char* s, double& x) {
-  display::StringToReal(s, x);
+bool ConvertNumber(const char* s, int length, double& x) {
+  display::StringToReal(s, length, x);
   return display::ConvStatus == 0;
 }
 
@@ -502,11 +502,13 @@ void Advance() {
         SynError(false, 14);
         return;
       }
+      // A Number lies wholly inside the text, and its characters (digits,
+      // ".", "E", signs) are never mapped.
       char digits[MaxNumberText + 1];
-      for (int i = 0; i < t.length; ++i) digits[i] = static_cast<char>(Ch(t.start + i));
+      std::memcpy(digits, S.text + t.start, static_cast<std::size_t>(t.length));
       digits[t.length] = 0;
       double x = 0.0;
-      if (!ConvertNumber(digits, x)) {
+      if (!ConvertNumber(digits, t.length, x)) {
         SynError(false, 15);
         return;
       }
