@@ -222,6 +222,18 @@ double RoundToDouble(std::uint64_t m, int e2, bool sticky) {
 constexpr double ExactTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The same powers as integers, and the powers of five up to 5^22 (< 2^64).
+constexpr std::uint64_t ExactPow10[20] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+    1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+    100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+    1000000000000000000ull, 10000000000000000000ull};
+constexpr std::uint64_t ExactPow5[23] = {
+    1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull,
+    9765625ull, 48828125ull, 244140625ull, 1220703125ull, 6103515625ull, 30517578125ull,
+    152587890625ull, 762939453125ull, 3814697265625ull, 19073486328125ull, 95367431640625ull,
+    476837158203125ull, 2384185791015625ull};
+
 // The double nearest to the decimal integer of the digit characters
 // digit(0..count-1) times 10^q. The digits are non-zero-led; count >= 1.
 template <class DigitAt>
@@ -247,6 +259,11 @@ double DecimalToDouble(DigitAt digit, int count, long q) {
     if (v <= (std::uint64_t(1) << 53)) {
       double nd = static_cast<double>(v);
       if (q == 0) return nd;  // exact: no rounding, no mode switch
+      // An exact product or quotient is the same in every rounding mode:
+      // N x 10^q up to 2^53, and N / 10^-q when 5^-q divides N (then it is
+      // N / 5^-q, an integer, over a power of two).
+      if (q > 0 && q < 20 && v <= (std::uint64_t(1) << 53) / ExactPow10[q]) return nd * ExactTen[q];
+      if (q < 0 && v % ExactPow5[-q] == 0) return nd / ExactTen[-q];
       return platform::WithNearestRounding([&] { return q >= 0 ? nd * ExactTen[q] : nd / ExactTen[-q]; });
     }
   }
@@ -445,6 +462,18 @@ void StringToInt(const char* s, int len, int& n) { ConvStatus = ReadInt(Source{s
 void StringToInt(const char* s, int& n) { StringToInt(s, TextLength(s), n); }
 
 void StringToReal(const char* s, int len, double& x) {
+  // Plain digits of up to 15 characters (most numbers typed): an integer
+  // below 2^53, which the double holds exactly, as ReadReal would give it.
+  if (len >= 1 && len <= 15) {
+    std::uint64_t v = 0;
+    int i = 0;
+    while (i < len && control::IsDigit(s[i])) v = v * 10 + static_cast<std::uint64_t>(s[i++] - '0');
+    if (i == len) {
+      x = static_cast<double>(v);
+      ConvStatus = 0;
+      return;
+    }
+  }
   ConvStatus = ReadReal(Source{s, len}, x);
   if (ConvStatus != 0) x = 0;
 }

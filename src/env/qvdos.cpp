@@ -38,11 +38,16 @@ void RemoveBlanks(char* s) {
   *d = 0;
 }
 
+// Set by Try when it asked the host whether a name is a directory: a miss
+// then did not rest on the directory listings alone.
+bool askedHost = false;
+
 bool Try(char* name, const char* candidate) {
   char buf[control::PathCap + 1];
   control::StrAssign(buf, control::PathCap, candidate);
   platform::NormalizePath(buf);
   if (!platform::ResolveName(buf, control::PathCap)) return false;
+  askedHost = true;
   if (platform::IsDirectory(buf)) return false;
   control::StrAssign(name, control::PathCap, buf);
   return true;
@@ -63,10 +68,54 @@ void NextPathElement(char* element, int& pos) {
   if (len > 0 && element[len - 1] != '/') control::StrAppend(element, control::PathCap, "/");
 }
 
+// The names FindOnPath failed to find while the kept directory listings
+// stayed as they were (one statement looks each built-in name up as a .m
+// file, often several times). A miss found only in the listings is the
+// same miss as long as the listing stamp, the search path and the start-up
+// directory are unchanged; anything else forgets them.
+struct MissCache {
+  static constexpr int Size = 16;  // distinct names of one statement, typically
+  std::uint64_t stamp = ~std::uint64_t(0);
+  control::Str<255> searchPath;
+  control::PathName startDirectory;
+  char names[Size][control::PathCap + 1] = {};
+  int count = 0;
+  int next = 0;  // the entry to overwrite when full
+};
+MissCache misses;
+
+bool MissCacheValid() {
+  return misses.stamp == platform::ListingStamp() &&
+         std::strcmp(misses.searchPath.c_str(), SearchPath.c_str()) == 0 &&
+         std::strcmp(misses.startDirectory.c_str(), StartDirectory.c_str()) == 0;
+}
+
+bool KnownMiss(const char* name) {
+  if (misses.count == 0 || !MissCacheValid()) return false;
+  for (int i = 0; i < misses.count; ++i)
+    if (std::strcmp(misses.names[i], name) == 0) return true;
+  return false;
+}
+
+void NoteMiss(const char* name, std::uint64_t stampBefore) {
+  if (platform::ListingStamp() != stampBefore) return;  // the host was asked
+  if (!MissCacheValid()) {
+    misses.stamp = stampBefore;
+    misses.searchPath = SearchPath.c_str();
+    misses.startDirectory = StartDirectory.c_str();
+    misses.count = misses.next = 0;
+  }
+  int at = misses.count < MissCache::Size ? misses.count++ : misses.next;
+  if (misses.count == MissCache::Size) misses.next = (at + 1) % MissCache::Size;
+  control::StrAssign(misses.names[at], control::PathCap, name);
+}
+
 bool IsShippedDataFile(const char* name) {
   return control::StrCompareCaseBlind(name, "QORVELD.HLP") == 0 ||
          control::StrCompareCaseBlind(name, "QORVELD.ERR") == 0;
 }
+
+bool Search(char* name);
 
 }  // namespace
 
@@ -84,6 +133,17 @@ void InitDosServices(const char* searchPathArg) {
 bool FindOnPath(char* name) {
   RemoveBlanks(name);
   if (name[0] == 0) return false;
+  if (KnownMiss(name)) return false;
+  const std::uint64_t stamp = platform::ListingStamp();
+  askedHost = false;
+  const bool found = Search(name);
+  if (!found && !askedHost) NoteMiss(name, stamp);
+  return found;
+}
+
+namespace {
+
+bool Search(char* name) {
   char original[control::PathCap + 1];
   control::StrAssign(original, control::PathCap, name);
   char candidate[2 * control::PathCap + 2];
@@ -111,6 +171,8 @@ bool FindOnPath(char* name) {
   }
   return false;
 }
+
+}  // namespace
 
 unsigned Milliseconds() {
   timespec ts;

@@ -120,12 +120,18 @@ void InitBuiltinTable() {
 
 bool LookupBuiltin(const char* name, std::uint16_t& index, bool& noValue) {
   char key[9];
-  control::StrAssignN(key, 8, name, 8);
-  control::StrFoldUpper(key);
+  int n = 0;
+  if (name != nullptr)
+    for (; n < 8 && name[n] != 0; ++n) key[n] = control::FoldUpper(name[n]);
+  key[n] = 0;
   int low = 1, high = PublicBuiltins;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int c = control::StrCompare(key, BuiltinTable[middle].name);
+    const char* entry = BuiltinTable[middle].name;
+    // The first characters decide most comparisons.
+    int c = static_cast<unsigned char>(key[0]) - static_cast<unsigned char>(entry[0]);
+    if (c == 0 && key[0] != 0) c = control::StrCompare(key + 1, entry + 1);
+    c = c < 0 ? -1 : c > 0 ? 1 : 0;
     if (c == 0) {
       index = static_cast<std::uint16_t>(middle);
       noValue = BuiltinTable[middle].kind >= kind::FN0TO0;

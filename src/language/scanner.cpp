@@ -17,6 +17,11 @@ namespace language {
 LastTokenRecord LastToken;
 bool ReportSynErrors = true;
 
+namespace scan_state {
+ScannerState S;
+bool PlaceRecorded = false;
+}  // namespace scan_state
+
 namespace {
 
 using control::ErrorFlag;
@@ -38,22 +43,10 @@ constexpr KeywordEntry KeywordRows[] = {
 KeywordEntry KeywordTable[KeywordCount];
 int KeywordEntries = 0;
 
-// The whole scanner state, saved and restored as one block.
-struct ScannerState {
-  const char* text = nullptr;
-  int start = 0;  // TxMin of the range being scanned
-  int end = -1;   // TxMax
-  int pos = 0;    // next character to look at
-  int size = 0;
-  int depth = 0;
-  ScanMode modes[MaxModeDepth + 1] = {NormalMode};
-  bool fromConsole = true;
-  int fileIndex = 0;
-  Token cur;
-  TokenRecord prev;
-};
+using scan_state::ScannerState;
+using scan_state::S;
+using scan_state::PlaceRecorded;
 
-ScannerState S;
 ScannerState FileLevels[MaxFileLevels];
 int FileLevelDepth = 0;
 
@@ -61,9 +54,6 @@ int FileLevelDepth = 0;
 // the last line feed stepped over after an operator, left the position past
 // the end of the text.
 bool ContinuationAtEnd = false;
-
-// ErrorPlace describes the pending error (meaningful while ErrorFlag is set).
-bool PlaceRecorded = false;
 
 // While the script test looks a name up, a table error belongs to the
 // statement's first word (the input stream records it), not to a token.
@@ -109,11 +99,13 @@ void Make(TokenKind kind, int opCode, int length) {
   if (last > S.end) last = S.end;
   if (last < first) last = first;
   std::memset(t.place.text, 0, sizeof t.place.text);
-  int n = 0;
-  for (int p = first; length > 0 && p <= last && n < 8; ++p) {
-    int c = Ch(p);
-    if (c == EndChar) break;
-    t.place.text[n++] = static_cast<char>(c);
+  // The first 8 characters of the token, mapped as Ch maps them; nothing
+  // of a token of length 0 or outside the text.
+  if (length > 0 && S.text != nullptr && first <= S.end) {
+    int n = last - first + 1;
+    if (n > 8) n = 8;
+    const char* from = S.text + first;
+    for (int i = 0; i < n; ++i) t.place.text[i] = env::MapChar(from[i]);
   }
   t.place.first = first;
   t.place.last = last;
@@ -182,26 +174,31 @@ void PopMode() {
 
 // ---- Names and numbers ------------------------------------------------------------
 
-TokenKind KeywordKind(const char* upper) {
-  int low = 0, high = KeywordEntries - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    int c = control::StrCompare(upper, KeywordTable[middle].name);
-    if (c == 0) return KeywordTable[middle].kind;
-    if (c < 0) high = middle - 1;
-    else low = middle + 1;
-  }
+// A name of up to 8 characters, NUL-padded, as one word whose byte order
+// is the order of the characters, so that equal names give equal keys.
+std::uint64_t NameKey(const char* padded9) {
+  std::uint64_t k = 0;
+  for (int i = 0; i < 8; ++i) k = (k << 8) | static_cast<unsigned char>(padded9[i]);
+  return k;
+}
+
+std::uint64_t KeywordKeys[KeywordCount];
+
+TokenKind KeywordKind(std::uint64_t key) {
+  for (int i = 0; i < KeywordEntries; ++i)
+    if (KeywordKeys[i] == key) return KeywordTable[i].kind;
   return Unknown;
 }
 
 void ScanName() {
-  int p = S.pos;
-  while (IsWordChar(Ch(p))) ++p;
-  Make(Unknown, op::None, p - S.pos);
+  const int from = S.pos;
+  int p = from;
+  // Word characters are never mapped (only control and non-ASCII bytes are).
+  while (p <= S.end && IsWordChar(static_cast<unsigned char>(S.text[p]))) ++p;
+  Make(Unknown, op::None, p - from);
   char upper[9];
-  control::StrAssign(upper, 8, S.cur.place.text);
-  control::StrFoldUpper(upper);
-  TokenKind k = KeywordKind(upper);
+  for (int i = 0; i < 9; ++i) upper[i] = control::FoldUpper(S.cur.place.text[i]);
+  TokenKind k = KeywordKind(NameKey(upper));
   if (k != Unknown) {
     S.cur.kind = k;
     if (k == KwDisp || k == KwInput) {
@@ -442,8 +439,8 @@ void StartRaw(const control::TextRange& range) {
 }
 
 // Every failure of the number reader is a bad number here.
-bool ConvertNumber(const char* s, double& x) {
-  display::StringToReal(s, x);
+bool ConvertNumber(const char* s, int length, double& x) {
+  display::StringToReal(s, length, x);
   return display::ConvStatus == 0;
 }
 
@@ -461,6 +458,7 @@ void InitScanner() {
     control::Bomb(43);
     if (KeywordEntries > KeywordCount) KeywordEntries = KeywordCount;
   }
+  for (int i = 0; i < KeywordEntries; ++i) KeywordKeys[i] = NameKey(KeywordTable[i].name);
   ReportSynErrors = true;
   FileLevelDepth = 0;
   UnpushedFunctionFiles = 0;
@@ -472,16 +470,11 @@ void StartScan(const control::TextRange& range) {
   StartRaw(range);
 }
 
-TokenKind CurrentToken() {
+TokenKind scan_state::CurrentTokenSlow() {
   Observe();
   if (ErrorFlag) return ErrorToken;
   Classify();
   return S.cur.kind;
-}
-
-const Token& CurrentTokenRecord() {
-  CurrentToken();
-  return S.cur;
 }
 
 const TokenRecord& PreviousToken() { return S.prev; }
@@ -509,11 +502,13 @@ void Advance() {
         SynError(false, 14);
         return;
       }
+      // A Number lies wholly inside the text, and its characters (digits,
+      // ".", "E", signs) are never mapped.
       char digits[MaxNumberText + 1];
-      for (int i = 0; i < t.length; ++i) digits[i] = static_cast<char>(Ch(t.start + i));
+      std::memcpy(digits, S.text + t.start, static_cast<std::size_t>(t.length));
       digits[t.length] = 0;
       double x = 0.0;
-      if (!ConvertNumber(digits, x)) {
+      if (!ConvertNumber(digits, t.length, x)) {
         SynError(false, 15);
         return;
       }
@@ -533,12 +528,6 @@ void Advance() {
   }
   S.prev = t.place;
   Scan();
-}
-
-bool Accept(TokenKind kind) {
-  if (CurrentToken() != kind || ErrorFlag) return false;
-  Advance();
-  return !ErrorFlag;
 }
 
 void Expect(TokenKind kind, int code) {

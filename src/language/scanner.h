@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "control/globals.h"
+#include "control/qverrors.h"
 
 namespace language {
 
@@ -135,6 +136,30 @@ extern bool ReportSynErrors;
 // Fills the keyword table (Bomb 43 if it does not hold 14 entries).
 void InitScanner();
 
+// ---- Scanner state ---------------------------------------------------------
+// Exposed only for the inline fast paths of CurrentToken and Accept below,
+// which the parser calls several times per token; nothing else may touch it.
+namespace scan_state {
+struct ScannerState {
+  const char* text = nullptr;
+  int start = 0;  // TxMin of the range being scanned
+  int end = -1;   // TxMax
+  int pos = 0;    // next character to look at
+  int size = 0;
+  int depth = 0;
+  ScanMode modes[MaxModeDepth + 1] = {NormalMode};
+  bool fromConsole = true;
+  int fileIndex = 0;
+  Token cur;
+  TokenRecord prev;
+};
+extern ScannerState S;
+// ErrorPlace describes the pending error (meaningful while ErrorFlag is set).
+extern bool PlaceRecorded;
+// CurrentToken for a name still to be classified or a pending error.
+TokenKind CurrentTokenSlow();
+}  // namespace scan_state
+
 // ---- The token stream ---------------------------------------------------------
 
 // Scan range.TxMin..range.TxMax; mode stack empty; fromConsole := no file
@@ -142,20 +167,33 @@ void InitScanner();
 void StartScan(const control::TextRange& range);
 // The current token's kind after classifying a name; ErrorToken while
 // ErrorFlag is set.
-TokenKind CurrentToken();
+inline TokenKind CurrentToken() {
+  if (!control::ErrorFlag && !scan_state::S.cur.unclassified) {
+    scan_state::PlaceRecorded = false;
+    return scan_state::S.cur.kind;
+  }
+  return scan_state::CurrentTokenSlow();
+}
 // The current token itself (classified), for its operator code and place.
-const Token& CurrentTokenRecord();
+inline const Token& CurrentTokenRecord() {
+  CurrentToken();
+  return scan_state::S.cur;
+}
 // The record of the token consumed before the current one.
 const TokenRecord& PreviousToken();
-// Consumes the current token if it has this kind; false while ErrorFlag is
-// set or when consuming raised an error.
-bool Accept(TokenKind kind);
 // Like Accept, but SynError(current token, code) when the kind differs.
 void Expect(TokenKind kind, int code);
 // Consumes the current token: classifies it, fills LastToken (converting a
 // Number, with SynError 14/15), remembers its record as PreviousToken and
 // scans the next one.
 void Advance();
+// Consumes the current token if it has this kind; false while ErrorFlag is
+// set or when consuming raised an error.
+inline bool Accept(TokenKind kind) {
+  if (CurrentToken() != kind || control::ErrorFlag) return false;
+  Advance();
+  return !control::ErrorFlag;
+}
 // If ErrorFlag is clear: sets it, records the current token (or, with
 // atPrevious, the previous one) in ErrorPlace and writes the message while
 // ReportSynErrors is on. The current token becomes ErrorToken.

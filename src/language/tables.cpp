@@ -27,9 +27,10 @@ namespace {
 // Names are kept NUL-padded to 8 characters, so that comparing all 8
 // characters is one memcmp.
 void SetName(char* dst, const char* src, bool upper) {
-  std::memset(dst, 0, 9);
-  control::StrAssignN(dst, 8, src, 8);
-  if (upper) control::StrFoldUpper(dst);
+  int i = 0;
+  if (src != nullptr)
+    for (; i < 8 && src[i] != 0; ++i) dst[i] = upper ? control::FoldUpper(src[i]) : src[i];
+  for (; i < 9; ++i) dst[i] = 0;
 }
 
 bool SameName(const char* a, const char* b) { return std::memcmp(a, b, 8) == 0; }

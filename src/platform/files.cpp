@@ -63,9 +63,15 @@ struct Listing {
 };
 std::unordered_map<std::string, Listing> listings;
 bool keepListings = false;
+// Advanced whenever the listings are cleared or an answer did not come
+// from a kept listing alone (see ListingStamp).
+std::uint64_t listingStamp = 0;
 
 const Listing& ListingOf(const std::string& dir) {
-  if (!keepListings) listings.clear();
+  if (!keepListings) {
+    listings.clear();
+    ++listingStamp;
+  }
   auto it = listings.find(dir);
   if (it != listings.end()) return it->second;
   Listing l;
@@ -97,7 +103,10 @@ bool Resolve(std::string& name) {
   std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   const Listing& l = ListingOf(dir);
-  if (base.empty() || base == "." || base == ".." || !l.readable) return Exists(name);
+  if (base.empty() || base == "." || base == ".." || !l.readable) {
+    ++listingStamp;  // answered by the host, not by the listing
+    return Exists(name);
+  }
   if (l.names.count(base) != 0) return true;
   std::string lower = base;
   for (char& c : lower) c = Lower(c);
@@ -131,11 +140,15 @@ bool IsDirectory(const char* name) {
   return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void ForgetDirectoryListings() { listings.clear(); }
+void ForgetDirectoryListings() {
+  listings.clear();
+  ++listingStamp;
+}
 void KeepDirectoryListings(bool on) {
   keepListings = on;
-  listings.clear();
+  ForgetDirectoryListings();
 }
+std::uint64_t ListingStamp() { return listingStamp; }
 
 int FileCreate(File& f, const char* name) {
   ForgetDirectoryListings();

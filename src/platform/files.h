@@ -34,6 +34,11 @@ bool FileExists(const char* name);      // with the case rule
 // then reads the directory afresh.
 void KeepDirectoryListings(bool on);
 void ForgetDirectoryListings();
+// A stamp that stays the same between two calls only if the kept listings
+// were neither forgotten nor bypassed in between: every name resolved
+// meanwhile was answered from a kept listing alone, without asking the
+// host. A caller may then reuse an answer that rested on the listings.
+std::uint64_t ListingStamp();
 bool IsDirectory(const char* name);     // exact name
 
 struct File {

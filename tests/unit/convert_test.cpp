@@ -255,6 +255,28 @@ TEST(StringToReal, KnownHardValues) {
   }
 }
 
+// The shortcuts for exact values (plain digits, N x 10^q up to 2^53, N over
+// a power of ten that 5^k divides) and their edges, where the general
+// reader takes over, all give the nearest double.
+TEST(StringToReal, ExactShortcutsAndTheirEdges) {
+  const char* texts[] = {
+      "0", "007", "9", "123456789012345", "999999999999999", "1234567890123456",
+      "9007199254740992", "9007199254740993", "9007199254740995", "12345678901234567890",
+      "9e15", "9.007199254740992e15", "9.007199254740993e15", "1e15", "1e16", "1e22", "1e23",
+      "4503599627370497e1", "900719925474099.3e1", "7.25e1", "72.5", "0.0625", "1.1920928955078125e-7",
+      "2.384185791015625e-7", "2384185791015625e-22", "2384185791015626e-22", "0.1", "0.3",
+      "1.5E-7", "3.14159265358979", "12345.0625", "0.2384185791015625", "5e-22", "5e-23",
+      "1953125e-9", "1953125e-10", "476837158203125e-22", "2.2250738585072014e-308",
+  };
+  for (const char* text : texts) {
+    Read r = ReadReal(text);
+    EXPECT_EQ(r.status, 0) << text;
+    EXPECT_EQ(Bits(r.value), Bits(Nearest(text))) << text;
+    std::string spaced = std::string(" ") + text + " ";  // blanks take the general reader
+    EXPECT_EQ(Bits(ReadReal(spaced).value), Bits(Nearest(text))) << text;
+  }
+}
+
 TEST(StringToReal, RandomTextsMatchTheNearestDouble) {
   std::mt19937_64 rng(20240611);
   auto pick = [&](int lo, int hi) { return static_cast<int>(lo + rng() % static_cast<std::uint64_t>(hi - lo + 1)); };
