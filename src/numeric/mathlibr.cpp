@@ -251,37 +251,66 @@ double RealSqrt(double x) {
   return double(y * TwoToThe(st.half));
 }
 
-void RealSqrtMany(const double* x, double* r, unsigned count) {
-  Real m[RealSqrtBatch], y[RealSqrtBatch];
-  int half[RealSqrtBatch];
-  unsigned lane[RealSqrtBatch];  // the roots still iterating
-  unsigned active = 0;
-  for (unsigned k = 0; k < count; k++) {
-    const double a = x[k] < 0 ? -x[k] : x[k];
-    if (a == 0) {
-      r[k] = 0;
-      continue;
-    }
-    const SqrtStart st = StartSqrt(a);
-    m[k] = st.m;
-    y[k] = st.y;
-    half[k] = st.half;
-    lane[active++] = k;
+namespace {
+
+// Lanes roots of the list idx side by side, as RealSqrt forms each.
+template <int Lanes>
+void SqrtGroup(const double* x, double* r, const unsigned* idx) {
+  Real m[Lanes], y[Lanes];
+  int half[Lanes];
+  bool on[Lanes];
+  for (int t = 0; t < Lanes; t++) {
+    const double a = x[idx[t]];
+    const SqrtStart st = StartSqrt(a < 0 ? -a : a);
+    m[t] = st.m;
+    y[t] = st.y;
+    half[t] = st.half;
+    on[t] = true;
   }
-  // Every root takes the same steps as in RealSqrt; a root leaves the set
-  // after the step that ends its loop there.
-  while (active > 0) {
-    unsigned kept = 0;
-    for (unsigned t = 0; t < active; t++) {
-      const unsigned k = lane[t];
-      const Real d = (m[k] / y[k] - y[k]) * 0.5L;
-      y[k] = y[k] + d;
-      if ((d < 0 ? -d : d) >= 1.0E-15L)
-        lane[kept++] = k;
-      else
-        r[k] = double(y[k] * TwoToThe(half[k]));
-    }
-    active = kept;
+  bool any;
+  do {
+    any = false;
+    for (int t = 0; t < Lanes; t++)
+      if (on[t]) {
+        const Real d = (m[t] / y[t] - y[t]) * 0.5L;
+        y[t] = y[t] + d;
+        on[t] = (d < 0 ? -d : d) >= 1.0E-15L;
+        any = any || on[t];
+      }
+  } while (any);
+  for (int t = 0; t < Lanes; t++) r[idx[t]] = double(y[t] * TwoToThe(half[t]));
+}
+
+}  // namespace
+
+void RealSqrtMany(const double* x, double* r, unsigned count) {
+  // The roots go a few at a time, each group held in registers through its
+  // Newton steps: the chains of dependent steps overlap, and the iterates
+  // are not stored in between. A root whose loop has ended takes no further
+  // step while the others of its group finish.
+  constexpr int Group = 4;  // more roots than this do not fit the registers
+  unsigned idx[RealSqrtBatch];
+  unsigned count0 = 0;
+  for (unsigned k = 0; k < count; k++) {
+    if (x[k] == 0)
+      r[k] = 0;
+    else
+      idx[count0++] = k;
+  }
+  unsigned t = 0;
+  for (; t + Group <= count0; t += Group) SqrtGroup<Group>(x, r, idx + t);
+  switch (count0 - t) {
+    case 3:
+      SqrtGroup<3>(x, r, idx + t);
+      break;
+    case 2:
+      SqrtGroup<2>(x, r, idx + t);
+      break;
+    case 1:
+      r[idx[t]] = RealSqrt(x[idx[t]]);
+      break;
+    default:
+      break;
   }
 }
 

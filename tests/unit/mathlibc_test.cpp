@@ -3,6 +3,7 @@
 // with every error of the failure table, checked against the host's
 // std::complex<long double> where a value is computed.
 #include <complex>
+#include <cstring>
 
 #include "numeric_testing.h"
 
@@ -34,6 +35,20 @@ TEST_F(MathLibCTest, Modulus) {
   };
   for (const Case& c : cases) EXPECT_LT(numeric_testing::RelErr(CAbs(c.z), c.want), 4e-16) << c.z.re << "," << c.z.im;
   EXPECT_EQ(CAbs1(C(-3, 4)), 7);
+}
+
+// The moduli formed side by side are CAbs's bit for bit, including parts
+// below Tiny (which CAbs ignores) and values near the largest double.
+TEST_F(MathLibCTest, CAbsManyMatchesCAbs) {
+  const Complex z[] = {{3, 4},  {1e-100, 0},  {0, -2},         {1e-99, 0.9e-99}, {-1.5, 2.5},
+                       {0, 0},  {1e300, 1e300}, {1.7e308, 1.7e308}, {-7, 1e-120},  {0.1, -0.2}};
+  const unsigned count = sizeof z / sizeof z[0];
+  double r[count];
+  CAbsMany(z, r, count);
+  for (unsigned k = 0; k < count; ++k) {
+    const double want = CAbs(z[k]);
+    EXPECT_EQ(std::memcmp(&r[k], &want, sizeof want), 0) << k;
+  }
 }
 
 TEST_F(MathLibCTest, ComplexToIntegerBoundaries) {

@@ -2,6 +2,7 @@
 // the elementary functions against the host's long-double functions, the
 // arc tangent quadrants and the random-number generator.
 #include <cmath>
+#include <cstring>
 
 #include "numeric_testing.h"
 
@@ -22,6 +23,27 @@ TEST_F(MathLibRTest, StartUpConstants) {
   EXPECT_LT(RelErr(TruncTable[20], 1.0E80L), 1e-14);
   EXPECT_GE(RandomSeed, 0);
   EXPECT_LT(RandomSeed, 1);
+}
+
+// The roots formed side by side are RealSqrt's bit for bit, for every
+// length of list (the roots go in groups, with a remainder), with zeros of
+// either sign, negatives, subnormals and extremes among them, and when the
+// results overwrite the arguments.
+TEST_F(MathLibRTest, RealSqrtManyMatchesRealSqrt) {
+  const double values[] = {2,     0,      -9,    1e-310, 0.5,   -0.0, 1.7976931348623157e308, 3,
+                           1e-99, 0.7,    123.4, 4,      1e300, 2.5,  1.0000000000000002,     5e-324,
+                           7,     -1e-20, 16,    0.25,   1e99,  42};
+  for (unsigned count = 0; count <= sizeof values / sizeof values[0]; ++count) {
+    double r[RealSqrtBatch], inPlace[RealSqrtBatch];
+    for (unsigned k = 0; k < count; ++k) inPlace[k] = values[k];
+    RealSqrtMany(values, r, count);
+    RealSqrtMany(inPlace, inPlace, count);
+    for (unsigned k = 0; k < count; ++k) {
+      const double want = RealSqrt(values[k]);
+      EXPECT_EQ(std::memcmp(&r[k], &want, sizeof want), 0) << "count " << count << " value " << values[k];
+      EXPECT_EQ(std::memcmp(&inPlace[k], &want, sizeof want), 0) << "count " << count << " value " << values[k];
+    }
+  }
 }
 
 TEST_F(MathLibRTest, RealTruncIsExactAtEveryMagnitude) {
