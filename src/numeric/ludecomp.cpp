@@ -90,7 +90,14 @@ struct Divisor {
       return false;
     }
     r = Complex{double(re), double(im)};
-    if (!CRangeCheck(r)) return true;
+    // CRangeCheck, inline.
+    const Real size = Abs(r.re) + Abs(r.im);
+    if (size < Tiny) {
+      r = ComplexZero;
+      return true;
+    }
+    if (!(size > Huge)) return true;
+    r = ComplexOne;
     ExecutionError(23);
     return false;
   }
