@@ -105,7 +105,7 @@ std::string TranscriptFrom(int from) {
 }
 
 TEST_F(CommandActions, WhoListsSixALine) {
-  for (int i = 1; i <= 6; ++i) language::EnterVariable(("v" + std::to_string(i)).c_str());
+  for (int i = 1; i <= 6; ++i) language::EnterVariable((std::string("v") + std::to_string(i)).c_str());
   values::MakeScalar(language::VariableTable[3].value, 1.0);
   language::EnterUserFunction("f1");
   language::EnterUserFunction("f2");

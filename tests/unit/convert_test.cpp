@@ -182,7 +182,7 @@ std::string ExactDecimal(std::uint64_t m, int e2) {
     s.push_back(static_cast<char>('0' + d.back()));
     s.push_back('.');
     for (int i = static_cast<int>(d.size()) - 2; i >= 0; --i) s.push_back(static_cast<char>('0' + d[i]));
-    return s + "e" + std::to_string(d.size() - 1);
+    return s + std::string("e") + std::to_string(d.size() - 1);
   }
   for (int i = 0; i < -e2; ++i) mul(5);  // m x 5^k / 10^k
   int k = -e2;
@@ -288,7 +288,7 @@ TEST(StringToReal, RandomTextsMatchTheNearestDouble) {
     std::string text = digits.substr(0, nint) + "." + digits.substr(nint);
     if (iter % 3 != 0) {
       int E = pick(-308, 307);  // inside the accepted exponent band
-      text += "e" + std::to_string(E - nint + 1);
+      text += std::string("e") + std::to_string(E - nint + 1);
     }
     Read r = ReadReal(text);
     ASSERT_EQ(r.status, 0) << text;

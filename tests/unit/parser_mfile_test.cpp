@@ -290,7 +290,11 @@ TEST_F(MFiles, LocateError) {
 // Full tables stop the statement with a table error; nothing is half
 // entered.
 TEST_F(MFiles, FullTables) {
-  for (int i = 1; i < language::MaxVariables; ++i) Variables({("v" + std::to_string(i)).c_str()});
+  for (int i = 1; i < language::MaxVariables; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "v%d", i);
+    Variables({name});
+  }
   ASSERT_EQ(language::VarCount, language::MaxVariables);
   Parse("v1 = 2;");
   EXPECT_FALSE(control::ErrorFlag) << "existing variables still work";
@@ -309,7 +313,7 @@ TEST_F(MFiles, FullTables) {
 
   language::VarCount = 1;
   control::ErrorFlag = false;
-  for (int i = 0; i < language::MaxUserFunctions; ++i) language::EnterUserFunction(("g" + std::to_string(i)).c_str());
+  for (int i = 0; i < language::MaxUserFunctions; ++i) language::EnterUserFunction((std::string("g") + std::to_string(i)).c_str());
   Parse("z = f(1);");
   EXPECT_TRUE(control::ErrorFlag);
   EXPECT_EQ(FnCount, language::MaxUserFunctions);

@@ -60,7 +60,11 @@ TEST_F(ScannerReports, TooManyVariables) {
   Parse("old = \\");  // an earlier statement's syntax error
   ASSERT_TRUE(control::ErrorFlag);
   control::ErrorFlag = false;  // the next statement
-  for (int i = VarCount; i < MaxVariables; ++i) EnterVariable(("v" + std::to_string(i)).c_str());
+  for (int i = VarCount; i < MaxVariables; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "v%d", i);
+    EnterVariable(name);
+  }
   ASSERT_FALSE(control::ErrorFlag);
   Parse("newvar = 5;");
   EXPECT_TRUE(control::ErrorFlag);
@@ -79,7 +83,11 @@ TEST_F(ScannerReports, TooManyVariablesInAFunctionFile) {
   Parse("old = \\");
   control::ErrorFlag = false;
   std::string body = "function y = qvtmany(x)\n";
-  for (int i = 1; i <= 100; ++i) body += "w" + std::to_string(i) + " = 1;\n";
+  for (int i = 1; i <= 100; ++i) {
+    body += 'w';
+    body += std::to_string(i);
+    body += " = 1;\n";
+  }
   WriteFile("qvtmany.m", body + "y = x;\n");
   Parse("z = qvtmany(1)");
   EXPECT_TRUE(control::ErrorFlag);
@@ -91,7 +99,7 @@ TEST_F(ScannerReports, TooManyVariablesInAFunctionFile) {
 }
 
 TEST_F(ScannerReports, TooManyUserFunctions) {
-  for (int i = 0; i < MaxUserFunctions; ++i) EnterUserFunction(("f" + std::to_string(i)).c_str());
+  for (int i = 0; i < MaxUserFunctions; ++i) EnterUserFunction((std::string("f") + std::to_string(i)).c_str());
   WriteFile("qvtmore.m", "function y = qvtmore(x)\ny = x\n");
   Parse("z = qvtmore(1)");
   EXPECT_TRUE(control::ErrorFlag);

@@ -55,7 +55,11 @@ TEST_F(Tables, NothingIsEnteredWhileAnErrorIsPending) {
 }
 
 TEST_F(Tables, NinetyNineVariablesFitInTheTable) {
-  for (int i = 1; i < MaxVariables; ++i) EnterVariable(("v" + std::to_string(i)).c_str());
+  for (int i = 1; i < MaxVariables; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "v%d", i);
+    EnterVariable(name);
+  }
   EXPECT_EQ(VarCount, 99);
   EXPECT_FALSE(control::ErrorFlag);
   int i = -1;
@@ -108,7 +112,7 @@ TEST_F(Tables, UserFunctionsIgnoreCase) {
 }
 
 TEST_F(Tables, FiftyUserFunctionsFit) {
-  for (int i = 0; i < MaxUserFunctions; ++i) EnterUserFunction(("f" + std::to_string(i)).c_str());
+  for (int i = 0; i < MaxUserFunctions; ++i) EnterUserFunction((std::string("f") + std::to_string(i)).c_str());
   EXPECT_EQ(FnCount, 50);
   EXPECT_FALSE(control::ErrorFlag);
   int i = -1;
