@@ -81,7 +81,10 @@ class NumericTest : public ::testing::Test {
   void ExpectError(int code) {
     EXPECT_TRUE(control::ErrorFlag) << "expected ExecutionError " << code;
     std::string text = TranscriptTail();
-    EXPECT_NE(text.find("[" + std::to_string(code) + "]"), std::string::npos) << text;
+    std::string header = std::to_string(code);
+    header.insert(header.begin(), '[');
+    header.push_back(']');
+    EXPECT_NE(text.find(header), std::string::npos) << text;
     EXPECT_NE(text.find(control::ExecutionMessage(code)), std::string::npos) << text;
     control::ErrorFlag = false;
   }

@@ -85,7 +85,9 @@ class ValueTest : public ::testing::Test {
   // TRUE when an execution error with this number was reported since the
   // test (or the last Mark) started.
   bool Reported(int code) {
-    const std::string header = "[" + std::to_string(code) + "]";
+    std::string header = std::to_string(code);
+    header.insert(header.begin(), '[');
+    header.push_back(']');
     const std::string text = TranscriptFrom(mark_);
     return control::ErrorFlag && text.find(header) != std::string::npos;
   }
