@@ -36,8 +36,8 @@ struct Factorisation {
 Real Abs(Real x) { return x < 0 ? -x : x; }
 
 // One step of a running sum of complex products kept in a stored Complex,
-// as the accumulations of the design do: the product is formed and added in
-// the working format and the sum rounded to doubles. A sum beyond the
+// as the unchecked accumulations of the complex library do: the product is
+// formed and added in the working format and the sum rounded to doubles. A sum beyond the
 // double range cannot be stored: `over` is set (the caller reports the
 // overflow) and the part is held at the limit.
 double Stored(Real x, bool& over) {
