@@ -155,6 +155,23 @@ int Arguments() {
   return n;
 }
 
+// builtincall -> BuiltinFn arguments | BuiltinProc arguments
+// The call of the current built-in with `outputs` results wanted, checked
+// against its numbers of inputs and outputs. The errors are the context's:
+// `vectorCode` when separate inputs stand where one vector belongs,
+// `countCode` for a count the built-in does not take.
+void BuiltinCall(unsigned outputs, int vectorCode, int countCode) {
+  Advance();
+  std::uint16_t index = static_cast<std::uint16_t>(LastToken.value);
+  int n = Arguments();
+  if (ErrorFlag) return;
+  int check = exec::CheckBuiltinCall(index, static_cast<unsigned>(n), outputs);
+  if (check == 0)
+    EmitBuiltin(index);
+  else
+    SynError(true, check == 1 ? vectorCode : countCode);
+}
+
 // subscripts -> [ "(" ( ":" | ":" "," ":" | ":" "," expr | expr
 //                     | expr "," ":" | expr "," expr ) ")" ]   (form returned)
 int Subscripts() {
@@ -266,18 +283,9 @@ void Primary() {
       EmitCall(fn, 1, n);
       return;
     }
-    case BuiltinFn: {
-      Advance();
-      std::uint16_t index = static_cast<std::uint16_t>(LastToken.value);
-      int n = Arguments();
-      if (ErrorFlag) return;
-      int check = exec::CheckBuiltinCall(index, static_cast<unsigned>(n), 1);
-      if (check == 0)
-        EmitBuiltin(index);
-      else
-        SynError(true, check == 1 ? 41 : 31);
+    case BuiltinFn:
+      BuiltinCall(1, 41, 31);
       return;
-    }
     case Unknown:
       Advance();
       SynError(true, 62);
@@ -474,16 +482,10 @@ void MultipleAssignment() {
     case Unknown:
       SynError(false, 73);
       return;
-    case BuiltinFn: {
-      Advance();
-      std::uint16_t index = static_cast<std::uint16_t>(LastToken.value);
-      int nargs = Arguments();
+    case BuiltinFn:
+      BuiltinCall(static_cast<unsigned>(n), 43, 33);
       if (ErrorFlag) return;
-      int check = exec::CheckBuiltinCall(index, static_cast<unsigned>(nargs), static_cast<unsigned>(n));
-      if (check != 0) { SynError(true, check == 1 ? 43 : 33); return; }
-      EmitBuiltin(index);
       break;
-    }
     case Variable:
       SynError(false, 74);
       return;
@@ -512,18 +514,9 @@ void ExpressionStatement() {
   CompileOnDemand();
   if (ErrorFlag) return;
   switch (Cur()) {
-    case BuiltinProc: {
-      Advance();
-      std::uint16_t index = static_cast<std::uint16_t>(LastToken.value);
-      int n = Arguments();
-      if (ErrorFlag) return;
-      int check = exec::CheckBuiltinCall(index, static_cast<unsigned>(n), 0);
-      if (check == 0)
-        EmitBuiltin(index);
-      else
-        SynError(true, check == 1 ? 42 : 32);
+    case BuiltinProc:
+      BuiltinCall(0, 42, 32);
       return;
-    }
     case UserProc: {
       Advance();
       int fn = LastToken.value;
