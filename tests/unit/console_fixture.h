@@ -7,6 +7,8 @@
 #include "console/keyboard.h"
 #include "console/topandbo.h"
 #include "console/user.h"
+#include "control/qverrors.h"
+#include "platform/heap.h"
 #include "platform/screen.h"
 
 class ConsoleTest : public ::testing::Test {
@@ -57,4 +59,21 @@ class ConsoleTest : public ::testing::Test {
     console::EndMatrixRow(true);
     console::WriteL();
   }
+};
+
+// A console around each test, the error flag cleared, and a check that the
+// test gave back every heap block it took.
+class HeapCheckedTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    control::ErrorFlag = false;
+    start_ = platform::HeapAllocated();
+  }
+  void TearDown() override {
+    control::ErrorFlag = false;
+    EXPECT_EQ(platform::HeapAllocated(), start_) << "a matrix block was not released";
+    ConsoleTest::TearDown();
+  }
+  std::size_t start_ = 0;
 };

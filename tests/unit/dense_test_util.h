@@ -133,21 +133,11 @@ inline long double Unitarity(const Dense& Q) {
 // given back.
 // Every test runs on a fresh headless console, so error reports have a
 // transcript to go to whatever ran before.
-class DenseTest : public ConsoleTest {
+class DenseTest : public HeapCheckedTest {
  protected:
   static void SetUpTestSuite() {
     numeric::InitMathLibR();
     numeric::InitMathLibC();
-  }
-  void SetUp() override {
-    ConsoleTest::SetUp();
-    control::ErrorFlag = false;
-    start_ = platform::HeapAllocated();
-  }
-  void TearDown() override {
-    control::ErrorFlag = false;
-    EXPECT_EQ(platform::HeapAllocated(), start_) << "a matrix block was not released";
-    ConsoleTest::TearDown();
   }
   static bool TranscriptLinked() { return true; }
   // The number of the last error header "[n]" in the transcript, -1 if none.
@@ -163,7 +153,6 @@ class DenseTest : public ConsoleTest {
     }
     return last;
   }
-  std::size_t start_ = 0;
 };
 
 // Runs f, which must fail with ExecutionError `code` and leave every output

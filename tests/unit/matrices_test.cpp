@@ -10,20 +10,9 @@ using namespace values;
 
 namespace {
 
-// Clears the error flag around every test and checks that each test gives
-// back every block it took from the heap.
-class MatricesTest : public ConsoleTest {
+// Every test gives back every block it took from the heap.
+class MatricesTest : public HeapCheckedTest {
  protected:
-  void SetUp() override {
-    ConsoleTest::SetUp();
-    control::ErrorFlag = false;
-    start_ = platform::HeapAllocated();
-  }
-  void TearDown() override {
-    control::ErrorFlag = false;
-    EXPECT_EQ(platform::HeapAllocated(), start_) << "a matrix block was not released";
-    ConsoleTest::TearDown();
-  }
   static Matrix Row(std::initializer_list<double> v) {
     Matrix M;
     NewMatrix(M, 1, unsigned(v.size()));
@@ -31,7 +20,6 @@ class MatricesTest : public ConsoleTest {
     for (double x : v) M.elems[k++].re = x;
     return M;
   }
-  std::size_t start_ = 0;
 };
 
 TEST_F(MatricesTest, SizeLimits) {
