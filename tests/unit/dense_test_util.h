@@ -20,12 +20,6 @@
 #include "platform/heap.h"
 #include "values/matrices.h"
 
-// The transcript is linked once its module is in the tree; until then the
-// tests that read error numbers from it are skipped.
-namespace console {
-extern void InitUser() __attribute__((weak));
-}
-
 namespace densetest {
 
 using C = std::complex<long double>;
@@ -139,7 +133,6 @@ class DenseTest : public HeapCheckedTest {
     numeric::InitMathLibR();
     numeric::InitMathLibC();
   }
-  static bool TranscriptLinked() { return true; }
   // The number of the last error header "[n]" in the transcript, -1 if none.
   static int LastErrorNumber() {
     const control::TextRange& t = console::UserBuffer;
@@ -159,7 +152,6 @@ class DenseTest : public HeapCheckedTest {
 // it names empty.
 #define EXPECT_EXECUTION_ERROR(code, call, ...)                                  \
   do {                                                                           \
-    if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";        \
     control::ErrorFlag = false;                                                  \
     call;                                                                        \
     EXPECT_TRUE(control::ErrorFlag) << #call;                                    \

@@ -181,7 +181,6 @@ TEST_F(EigenTest, RandomMatricesSatisfyAVEqualsVD) {
 }
 
 TEST_F(EigenTest, SizeAndShapeErrors) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   Matrix E, V, D;
   Matrix wide = ToMatrix(Dense(2, 3));
   Matrix big = ToMatrix(Dense(11, 11));
@@ -196,7 +195,6 @@ TEST_F(EigenTest, SizeAndShapeErrors) {
 }
 
 TEST_F(EigenTest, ZeroMatrixIsDivisionByZero) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   Matrix E, V, D;
   for (int n = 2; n <= 10; n += 8) {
     Matrix Z = ToMatrix(Dense(n, n));
@@ -212,7 +210,6 @@ TEST_F(EigenTest, ZeroMatrixIsDivisionByZero) {
 }
 
 TEST_F(EigenTest, UserBreakEndsTheIteration) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   std::mt19937_64 g(5);
   Matrix A = ToMatrix(Random(g, 6, 6, false));
   Matrix E, V, D;
@@ -233,7 +230,6 @@ namespace {
 
 // The errors the iteration itself can reach, on matrices that reach them.
 TEST_F(EigenTest, IterationLimitAndRangeGuards) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   // A cyclic permutation of order 7: every eigenvalue has modulus 1 and the
   // LR steps with their exceptional shifts do not split it within 30.
   Dense cycle(7, 7);
@@ -268,7 +264,6 @@ namespace {
 // A key pressed during the iteration leads to the question "Abort"; 'Y'
 // ends the computation with the break error, 'N' lets it go on.
 TEST_F(EigenTest, KeyAnsweredYesBreaksTheIteration) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   env::SetBreakPollInterval(1);
   std::mt19937_64 g(13);
   Matrix A = ToMatrix(Random(g, 8, 8, false)), E, V, D;

@@ -241,7 +241,6 @@ TEST_F(SvdTest, RandomSvdResidualsAndOrder) {
 }
 
 TEST_F(SvdTest, SizeErrors) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   Matrix Q, R, U, S, V;
   Matrix tall = ToMatrix(Dense(11, 2));
   Matrix wide = ToMatrix(Dense(2, 11));
@@ -257,7 +256,6 @@ TEST_F(SvdTest, SizeErrors) {
 }
 
 TEST_F(SvdTest, UserBreakEndsTheSweeps) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   std::mt19937_64 g(23);
   Matrix A = ToMatrix(Random(g, 5, 4, false));
   Matrix U, S, V;
@@ -277,7 +275,6 @@ namespace {
 // as many sweeps more with a remainder below 2^-64 of its neighbours counted
 // as negligible, and converge.
 TEST_F(SvdTest, StalledRemaindersGetMoreSweeps) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   auto hilbert = [](int n) {
     Dense H(n, n);
     for (int i = 1; i <= n; ++i)
@@ -327,7 +324,6 @@ TEST_F(SvdTest, ExtremeScales) {
 namespace {
 
 TEST_F(SvdTest, KeyAnsweredYesBreaksTheSweeps) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   env::SetBreakPollInterval(1);
   std::mt19937_64 g(19);
   Matrix A = ToMatrix(Random(g, 7, 9, false)), U, S, V;

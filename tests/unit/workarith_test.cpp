@@ -63,7 +63,6 @@ class WorkGuards : public densetest::DenseTest {};
 // do: tiny results become 0, large ones are reported (result 1), and a
 // divisor below Tiny is reported without writing the result.
 TEST_F(WorkGuards, ProductAndQuotientKeepTheBand) {
-  if (!TranscriptLinked()) GTEST_SKIP() << "transcript not linked yet";
   using numeric::WComplex;
   struct Case {
     const char* name;
