@@ -542,6 +542,25 @@ void ExpressionStatement() {
 
 // ---- Control statements --------------------------------------------------------
 
+// loopbody -> block END
+// The body of a FOR or WHILE loop and the jump back to `head`. A BREAK in
+// the body leaves through the exit jump at `exitJump`, patched to follow
+// the loop. `eofCode` is the error for a text that ends inside the body,
+// `endCode` the one for anything else where END belongs.
+void LoopBody(int exitJump, int head, int eofCode, int endCode) {
+  int savedExit = LoopExit;
+  LoopExit = exitJump - UnitStart;
+  Block();
+  LoopExit = savedExit;
+  if (ErrorFlag) return;
+  if (Cur() == EndOfText)
+    SynError(true, eofCode);
+  else
+    Expect(KwEnd, endCode);
+  EmitJump(head);
+  PatchJump(exitJump, Here());
+}
+
 // for -> FOR ( Variable | Unknown ) "=" expression block END
 void ForStatement() {
   Expect(KwFor, 116);
@@ -565,17 +584,7 @@ void ForStatement() {
   EmitOp(Opcode::FORNEXT);
   int exitJump = EmitPos;
   EmitJump(0);
-  int savedExit = LoopExit;
-  LoopExit = exitJump - UnitStart;
-  Block();
-  LoopExit = savedExit;
-  if (ErrorFlag) return;
-  if (Cur() == EndOfText)
-    SynError(true, 77);
-  else
-    Expect(KwEnd, 118);
-  EmitJump(head);
-  PatchJump(exitJump, Here());
+  LoopBody(exitJump, head, 77, 118);
   EmitOp(Opcode::FOREXIT);
 }
 
@@ -589,17 +598,7 @@ void WhileStatement() {
   int exitJump = EmitPos;
   EmitJump(0);
   if (ErrorFlag) return;
-  int savedExit = LoopExit;
-  LoopExit = exitJump - UnitStart;
-  Block();
-  LoopExit = savedExit;
-  if (ErrorFlag) return;
-  if (Cur() == EndOfText)
-    SynError(true, 78);
-  else
-    Expect(KwEnd, 120);
-  EmitJump(head);
-  PatchJump(exitJump, Here());
+  LoopBody(exitJump, head, 78, 120);
 }
 
 // if -> IF expression block { ELSEIF expression block } [ ELSE block ] END
