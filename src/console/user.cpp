@@ -463,14 +463,23 @@ int NearestMarker() {
   return p;
 }
 
-// A marker 5 within the next three line ends after p.
-bool MatrixFollows(int p) {
-  int ends = 0;
-  for (int i = p + 1; i < E.btx; ++i) {
-    if (At(i) == MatrixFirst) return true;
-    if (E.text[i] == LF && ++ends >= 3) return false;
-  }
-  return false;
+// The marker 6 ending the matrix displayed after the output line of p: a
+// marker 5 must lie within the next three line ends. -1 when there is none.
+int DisplayedMatrixEnd(int p) {
+  int ends = 0, i = p + 1;
+  for (; i < E.btx && At(i) != MatrixFirst; ++i)
+    if (E.text[i] == LF && ++ends >= 3) return -1;
+  while (i < E.btx && At(i) != MatrixEnd) ++i;
+  return i < E.btx ? i : -1;
+}
+
+// The matrix F3 would edit from the cursor's line, whose nearest marker is
+// the output line p: only from that line or the matrix's own rows. Below
+// its last row F3 does nothing, although the blank line there still
+// belongs to the same output. -1 when there is none.
+int MatrixToEdit(int p) {
+  int q = DisplayedMatrixEnd(p);
+  return (q >= 0 && E.alx < q) ? q : -1;
 }
 
 // Appends the characters of code 32 or more, translated, from p up to a
@@ -499,7 +508,7 @@ void ShowHint() {
   } else if (At(p) == PromptEnd) {
     hint = "recalls statement ";
     AppendShown(hint, p + 1, LF);
-  } else if (MatrixFollows(p)) {
+  } else if (MatrixToEdit(p) >= 0) {
     hint = "edits matrix ";
     AppendShown(hint, p + 1, LF);
   } else {
@@ -528,11 +537,8 @@ bool Recall() {
         break;
       }
     }
-  } else if (MatrixFollows(p)) {
-    int i = p + 1;
-    while (i < E.btx && At(i) != MatrixFirst) ++i;
-    while (i < E.btx && At(i) != MatrixEnd) ++i;
-    if (i < E.btx) q = i;
+  } else {
+    q = MatrixToEdit(p);
   }
   if (q < 0) return false;
   if (!(E.atx < p && q < E.btx && p + 2 < q && q - p < E.size &&

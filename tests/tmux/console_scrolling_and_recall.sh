@@ -25,9 +25,12 @@ keys -l 'x = ones(30,1)'
 keys Enter
 wait_status 'Line *41 *Col *5'
 row 23 | grep -q '^ #>' || fail "the prompt is not on the bottom row"
-# Up: the blank line below the matrix belongs to the output of x.
+# Up: below the last row of the matrix F3 does nothing; on a row it edits x.
 keys Up
-wait_status 'Line *40 .*\[F3\] edits matrix x ='
+wait_status 'Line *40 .*\[F3\]  does nothing'
+keys Up
+wait_status 'Line *39 .*\[F3\] edits matrix x ='
+keys Down
 # PgUp moves a page; the window cannot scroll above the first line.
 keys Down PPage
 wait_status 'Line *18 .*\[F3\] edits matrix x ='

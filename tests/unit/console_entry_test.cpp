@@ -182,6 +182,13 @@ TEST_F(Recall, F3OnAMatrixRecallsItForEditing) {
   EXPECT_EQ(Statement(), "x = \r\n [        3.000     ]\r\n");
 }
 
+TEST_F(Recall, F3BelowTheLastMatrixRowDoesNothing) {
+  const std::string before = Content();
+  RecallFrom(5, {KeyShiftEnter});  // the blank line below x's matrix
+  EXPECT_EQ(Statement(), "\r\n") << "nothing was recalled";
+  EXPECT_EQ(Content().substr(0, before.size() - 1), before.substr(0, before.size() - 1));
+}
+
 TEST_F(Recall, F3OnAnErrorLineSubmitsTheExplanationAtOnce) {
   RecallFrom(4, {});
   std::string s = Statement();
@@ -199,7 +206,7 @@ TEST_F(Recall, HintsNameWhatF3Would) {
       {0, " Enter a new statement/ [F3] to edit the last"},
       {2, " [F3] " " does nothing "},  // the DISP line: no matrix follows
       {4, " [F3] explains error number [48]"},
-      {5, " [F3] edits matrix x = "},  // the blank line below the matrix is x's output too
+      {5, " [F3] " " does nothing "},  // below the last matrix row
       {6, " [F3] edits matrix x = "},
       {9, " [F3] recalls statement x = 3"},
       {10, " [F3] " " does nothing "},  // the first line: no matrix follows closely
