@@ -189,6 +189,20 @@ char MenuChoice(const MenuPlacement& placement, const MenuItem* items, int count
 
 void F10Menu(int /*mode*/, char* command) { command[0] = 0; }
 
+// Minimal forms until the dialogs are built: each answers as its cancel.
+void InputBox(const char* /*prompt*/, char* text, int /*cap*/) {
+  text[0] = 27;
+  text[1] = 0;
+}
+
+void InputBoxOrEmpty(const char* /*prompt*/, char* text, int /*cap*/) { text[0] = 0; }
+
+int DiskWriteProblem(int /*code*/, char* /*name*/) { return 3; }
+
+bool AskNewDiaryName(char* /*name*/) { return false; }
+
+char CriticalErrorBox(int /*code*/) { return 'A'; }
+
 char FileExistsChoice(int kind, const char* name) {
   std::string exists = std::string("   ") + name + " already exists. What to do?";
   std::string append = std::string("   [A]ppend to ") + name + " (It will get longer.)";

@@ -37,6 +37,13 @@ platform::WindowDef DialogWindowDef(int row, int column, int rows, int width, in
 char MessageBox(const char* text);
 // MessageBox of text + " Press a key: " (cut at 79 characters).
 void ShowMessage(const char* text);
+// Shows prompt and a blank and edits text (capacity cap) with EditLine:
+// the default text is replaced by the first printable key; Enter or any
+// key that EditLine does not handle (an arrow key) ends it keeping the
+// text; Esc makes the text the single character Esc (27).
+void InputBox(const char* prompt, char* text, int cap);
+// As InputBox, but an Esc answer becomes the empty text.
+void InputBoxOrEmpty(const char* prompt, char* text, int cap);
 // Shows question + "?  (Y/N) "; y or Y answers TRUE ("YES"), any other key
 // FALSE ("NO"); the answer stays visible for 0.9 s on a shown screen.
 bool AskYesNo(const char* question);
@@ -49,5 +56,14 @@ void F10Menu(int mode, char* command);
 // kind 0 diary, 1 transcript, 2 other file: 'A' append, 'O' overwrite,
 // anything else cancels.
 char FileExistsChoice(int kind, const char* name);
+// The dialog after a failed diary write with DOS result `code`: 1 try
+// again, 2 a new file (name, capacity 65, may be replaced), 3 cancel.
+int DiskWriteProblem(int code, char* name);
+// The cannot-open dialog of the diary: FALSE when the user gave up (name
+// unchanged), else TRUE with name (capacity 65) replaced by the answer.
+bool AskNewDiaryName(char* name);
+// The critical-error box for critical code `code`: 'A' abort, 'R' retry,
+// 'I' ignore.
+char CriticalErrorBox(int code);
 
 }  // namespace console

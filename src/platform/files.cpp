@@ -207,6 +207,21 @@ int FileClose(File& f) {
   return r < 0 ? MapHostError(errno) : 0;
 }
 
+int FileReplace(const char* temp, const char* target) {
+  struct stat st;
+  if (::stat(target, &st) == 0 && ::chmod(temp, st.st_mode & 07777) != 0)
+    return MapHostError(errno);
+  if (::rename(temp, target) != 0) return MapHostError(errno);
+  ForgetDirectoryListings();
+  return 0;
+}
+
+int FileRemove(const char* name) {
+  if (::unlink(name) != 0) return MapHostError(errno);
+  ForgetDirectoryListings();
+  return 0;
+}
+
 int FileLength(const char* name, std::int64_t& length) {
   length = 0;
   std::string s(name);

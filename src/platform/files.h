@@ -52,6 +52,12 @@ int FileOpenRead(File& f, const char* name); // with the case rule
 int FileRead(File& f, void* buf, std::size_t n, std::size_t& got);
 int FileWrite(File& f, const void* buf, std::size_t n);  // short write -> 112
 int FileClose(File& f);
+// Puts the written file `temp` in place of `target` (exact names): temp
+// takes target's permission bits when target exists, then is renamed over
+// it. On failure target is left as it was and temp stays for the caller to
+// remove (FileRemove).
+int FileReplace(const char* temp, const char* target);
+int FileRemove(const char* name);                          // exact name
 int FileLength(const char* name, std::int64_t& length);   // with the case rule
 
 }  // namespace platform
