@@ -187,21 +187,77 @@ char MenuChoice(const MenuPlacement& placement, const MenuItem* items, int count
   return answer;
 }
 
-void F10Menu(int /*mode*/, char* command) { command[0] = 0; }
+namespace {
 
-// Minimal forms until the dialogs are built: each answers as its cancel.
-void InputBox(const char* /*prompt*/, char* text, int /*cap*/) {
-  text[0] = 27;
-  text[1] = 0;
+// The menus of the listing and editing windows answer with the chosen key
+// itself as a one-character command (Esc included).
+void KeyAsCommand(char key, char* command) {
+  command[0] = key;
+  command[1] = 0;
 }
 
-void InputBoxOrEmpty(const char* /*prompt*/, char* text, int /*cap*/) { text[0] = 0; }
+void ListingMenu(char* command) {
+  static const MenuItem items[] = {{'F', "[F]ind"},
+                                   {'R', "[R]epeat last find"},
+                                   {'X', "e[X]it to QORVELD"},
+                                   {'H', "[H]elp"},
+                                   {27, "[Esc] to cancel"}};
+  KeyAsCommand(MenuChoice(PlacementA, items, 5), command);
+}
 
-int DiskWriteProblem(int /*code*/, char* /*name*/) { return 3; }
+void EditMenu(char* command) {
+  static const MenuItem items[] = {{'F', "[F]ind"},          {'R', "[R]epeat last find"},
+                                   {'S', "[S]ave file"},     {'X', "e[X]it to QORVELD"},
+                                   {'H', "[H]elp"},          {27, "[Esc] to cancel"}};
+  KeyAsCommand(MenuChoice(PlacementA, items, 6), command);
+}
 
-bool AskNewDiaryName(char* /*name*/) { return false; }
+}  // namespace
 
-char CriticalErrorBox(int /*code*/) { return 'A'; }
+void F10Menu(int mode, char* command) {
+  if (mode == 1) {
+    ListingMenu(command);
+  } else if (mode == 3) {
+    EditMenu(command);
+  } else if (mode == 2) {
+    command[0] = 0;
+  }
+}
+
+void InputBox(const char* prompt, char* text, int cap) {
+  if (LineMode()) {
+    // The answer is the next input line on a terminal; otherwise Esc.
+    ToStandardError(prompt, false);
+    ToStandardError(" ", false);
+    int k = PopupKey();
+    if (k == KeyEsc) {
+      text[0] = 27;
+      text[1] = 0;
+    } else if (k != KeyEnter) {
+      // PopupKey took the whole line; its first character is all that
+      // the line gives here.
+      text[0] = static_cast<char>(k);
+      text[1] = 0;
+    }
+    ToStandardError("", true);
+    return;
+  }
+  int saved = CurrentStyle();
+  int plen = static_cast<int>(std::strlen(prompt));
+  platform::Window w = OpenPopup(DialogWindowDef(10, 5, 1, plen - 1 + cap, 10, 3));
+  platform::WriteString(prompt);
+  platform::WriteChar(' ');
+  if (EditLine(text, cap) == KeyEsc) {
+    text[0] = 27;
+    text[1] = 0;
+  }
+  ClosePopup(w, saved);
+}
+
+void InputBoxOrEmpty(const char* prompt, char* text, int cap) {
+  InputBox(prompt, text, cap);
+  if (text[0] == 27 && text[1] == 0) text[0] = 0;
+}
 
 char FileExistsChoice(int kind, const char* name) {
   std::string exists = std::string("   ") + name + " already exists. What to do?";
@@ -216,5 +272,14 @@ char FileExistsChoice(int kind, const char* name) {
                        {27, cancel}};
   return MenuChoice(PlacementA, items, 4);
 }
+
+// ---- Diary and disk-error dialogs ------------------------------------------
+// Minimal forms until these dialogs are built: each answers as its cancel.
+
+int DiskWriteProblem(int /*code*/, char* /*name*/) { return 3; }
+
+bool AskNewDiaryName(char* /*name*/) { return false; }
+
+char CriticalErrorBox(int /*code*/) { return 'A'; }
 
 }  // namespace console
