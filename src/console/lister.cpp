@@ -40,7 +40,9 @@ namespace {
 
 constexpr int EditRoom = 30000;     // the editor's minimum buffer size
 constexpr int StatusNameCap = 71;   // "Listing " + name is cut here
-constexpr int TopScrollLimit = 20;  // moves that bring a found line to the top
+// Moves that bring a found line to the top row: a match beyond the first
+// window stands on the bottom row after the search, 22 rows down.
+constexpr int TopScrollLimit = MainRows - 1;
 constexpr int ListingStyle = 6;
 constexpr int EditingStyle = 7;
 constexpr int FindHighlight = 5;
