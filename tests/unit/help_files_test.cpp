@@ -78,7 +78,9 @@ TEST_F(HelpFiles, TextFilesHaveCarriageReturnLineFeedEndsAndLoad) {
     const std::string text = Read(DataFile(name));
     ASSERT_FALSE(text.empty()) << name;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << name << " byte " << i;
+      if (text[i] == '\n') {
+        ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << name << " byte " << i;
+      }
     }
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << name;
     EXPECT_LE(text.size() + 2, 60000u) << name;

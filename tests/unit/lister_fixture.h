@@ -54,10 +54,15 @@ inline Snap TakeSnap() {
 
 struct RecordingScreen : platform::HeadlessBackend {
   std::vector<Snap> snaps;
+  // False: the queued keys come one at a time, each after the screen was
+  // seen, so none of them is typed ahead (the key help consumes typed-ahead
+  // keys).
+  bool typeAhead = true;
   int ReadKey() override {
     snaps.push_back(TakeSnap());
     return HeadlessBackend::ReadKey();
   }
+  bool KeyWaiting() override { return typeAhead && HeadlessBackend::KeyWaiting(); }
 };
 
 inline unsigned char StyleAttr(int style) {

@@ -161,6 +161,28 @@ TEST_F(ListerTest, ListerMovesOverTheText) {
   }
 }
 
+TEST_F(ListerTest, KeyHelpAndTheMenusOfBothWindows) {
+  Write("f.txt", "abc\r\n");
+  screen.typeAhead = false;
+  Keys({KeyF1, 'k', KeyF10, 'h', 'k', KeyF10, KeyEsc, KeyEsc});
+  List("f.txt");
+  ASSERT_EQ(screen.snaps.size(), 8u);
+  EXPECT_TRUE(screen.snaps[1].Shows(" Help With  Listing "));
+  EXPECT_TRUE(screen.snaps[3].Shows("[R]epeat last find"));
+  EXPECT_TRUE(screen.snaps[4].Shows(" Help With  Listing "));
+  EXPECT_NE(screen.snaps[5].rows[24].find("Listing f.txt"), std::string::npos) << "shown again after the help";
+  EXPECT_NE(screen.snaps[5].rows[0].find("[Alt-F] Find"), std::string::npos);
+  // The edit menu saves; F2 is the editing key help.
+  Keys({'w', KeyF10, 's', KeyF2, 'k', KeyF10, 'x'});
+  Edit("f.txt");
+  EXPECT_EQ(Read("f.txt"), "wabc\r\n");
+  ASSERT_EQ(screen.snaps.size(), 7u);
+  EXPECT_TRUE(screen.snaps[2].Shows("[S]ave file"));
+  EXPECT_TRUE(screen.snaps[4].Shows(" Help With  Editing "));
+  EXPECT_NE(screen.snaps[5].rows[0].find("[Alt-S] Save"), std::string::npos);
+  EXPECT_EQ(screen.starved, 0);
+}
+
 // ---- The editor ---------------------------------------------------------------
 
 TEST_F(ListerTest, EditorEditsAndSavesExactlyWhatItShows) {
