@@ -108,6 +108,26 @@ TEST_F(ListerTest, AMissingFileGivesTheLoadErrorAndNoListing) {
   EXPECT_EQ(Editor().doing, Getting);
 }
 
+TEST_F(ListerTest, FilesThatDoNotFitAreReportedAndNotShown) {
+  // One byte more than a loaded text may hold: the message box, then the
+  // load error in the transcript.
+  Write("huge.txt", std::string(59999, 'a'));
+  Keys({KeyEsc});
+  List("huge.txt");
+  ASSERT_EQ(screen.snaps.size(), 1u);
+  EXPECT_TRUE(screen.snaps[0].Shows("File too long Press a key:"));
+  EXPECT_NE(Transcript().find("<21>\x04: File too long"), std::string::npos);
+  // The editor needs 30000 bytes of room even for a small file.
+  Write("small.txt", "abc");
+  const std::size_t budget = platform::HeapBudget();
+  platform::SetHeapBudget(platform::HeapAllocated() + 20000);
+  Edit("small.txt");
+  platform::SetHeapBudget(budget);
+  EXPECT_TRUE(screen.snaps.empty());
+  EXPECT_NE(Transcript().find("<26>\x04: No memory left"), std::string::npos);
+  EXPECT_EQ(Editor().doing, Getting);
+}
+
 TEST_F(ListerTest, ListerIgnoresTypingEnterAndDel) {
   Write("f.txt", "abc\r\ndef\r\n");
   Keys({'a', 'b', KeyEnter, KeyDel, KeyBackspace, KeyCtrlY, KeyShiftEnter, KeyEsc});
