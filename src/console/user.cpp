@@ -660,6 +660,7 @@ void TypeLine(const std::string& line) {
 const EditorState& Editor() { return E; }
 EditorState SaveEditorState() { return E; }
 void RestoreEditorState(const EditorState& state) { E = state; }
+void SetModified(bool on) { E.modified = on; }
 int InvariantFailures() { return invariantFailures; }
 
 void InstallText(const control::TextRange& range, int doing) {

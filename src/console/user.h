@@ -111,6 +111,8 @@ struct EditorState {
 const EditorState& Editor();
 EditorState SaveEditorState();
 void RestoreEditorState(const EditorState& state);
+// Sets or clears `modified` (the editor clears it after a successful save).
+void SetModified(bool on);
 // Installs a text: atx = arx = alx = dyx = TxMin, btx = TxMax, cursor at
 // the first character; edx = atx + 1 (getting), btx (listing), atx (editing).
 void InstallText(const control::TextRange& range, int doing);

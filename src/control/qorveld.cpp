@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "console/keyboard.h"
+#include "console/lister.h"
 #include "console/topandbo.h"
 #include "console/user.h"
 #include "control/errors.h"
@@ -130,6 +131,7 @@ int RunProgram(const platform::Options& options) {
     StatementCycle(true);
     if (ErrorFlag) anyStatementFailed = true;
     language::ReleaseMFiles();
+    console::RunFileRequests();
     if (console::InputEnded()) break;  // end of input ends the run as QUIT does
   }
   console::CloseConsole();

@@ -11,6 +11,7 @@
 #include "control/globals.h"
 #include "env/qvdos.h"
 #include "language/tables.h"
+#include "platform/files.h"
 #include "platform/heap.h"
 #include "values/matrices.h"
 
@@ -111,6 +112,87 @@ void How() {
   WriteNumber(static_cast<unsigned long>(control::CodeTableTop - control::CodeLimit));
   console::WriteS(" bytes out of ");
   WriteNumber(static_cast<unsigned long>(control::CodeTableTop));
+  console::WriteL();
+}
+
+// ResolveFileName: a name without "." is tried with ".m", then with "."
+// alone (the name without extension), along the search path; a name with
+// "." is tried as it is. The path found replaces the name; otherwise it
+// stays as typed.
+void ResolveFileName(char* name) {
+  char candidate[control::PathCap + 1];
+  auto tryName = [&](const char* suffix) {
+    control::StrAssign(candidate, control::PathCap, name);
+    control::StrAppend(candidate, control::PathCap, suffix);
+    if (!FindOnPath(candidate)) return false;
+    control::StrAssign(name, control::PathCap, candidate);
+    return true;
+  };
+  if (std::strchr(name, '.') == nullptr) {
+    if (tryName(".m") || tryName(".")) return;
+  } else {
+    tryName("");
+  }
+}
+
+// EDIT and TYPE: the file to edit or list and, for TYPE, the text to look
+// for first; the request is left for the main loop.
+void EditOrType(bool edit) {
+  const char* a = CommandArgument.c_str();
+  char words[2][control::PathCap + 1] = {};
+  for (int w = 0; w < 2; ++w) {
+    while (*a == ' ') ++a;
+    int n = 0;
+    for (; *a != 0 && *a != ' '; ++a)
+      if (n < control::PathCap) words[w][n++] = *a;
+    words[w][n] = 0;
+  }
+  char name[control::PathCap + 1];
+  control::StrAssign(name, control::PathCap, words[0]);
+  console::RequestFind = words[1];
+  if (name[0] == 0) {
+    console::InputBoxOrEmpty(edit ? "File to edit: " : "File to type: ", name, control::PathCap);
+    if (name[0] == 0) return;
+  }
+  ResolveFileName(name);
+  console::FlushDiary();
+  if (edit) {
+    char found[control::PathCap + 1];
+    control::StrAssign(found, control::PathCap, name);
+    if (!FindOnPath(found)) {
+      char question[control::PathCap + 32];
+      control::StrAssign(question, sizeof question - 1, name);
+      control::StrAppend(question, sizeof question - 1, " does not exist. Create");
+      if (!console::AskYesNo(question)) return;
+      platform::File f;
+      if (platform::FileCreate(f, name) == 0) platform::FileClose(f);
+    }
+    language::ClearUserFunctions();
+    console::EditRequest = true;
+    console::RequestFile = name;
+    console::RequestPos = 0;
+  } else {
+    console::ListRequest = true;
+    console::RequestFile = name;
+  }
+}
+
+// HELP: the help file, listed from the first occurrence of the argument.
+void Help() {
+  char arg[130];
+  WithoutBlanks(arg, 129, CommandArgument.c_str());
+  char name[control::PathCap + 1];
+  control::StrAssign(name, control::PathCap, "QORVELD.HLP");
+  if (!FindOnPath(name)) {
+    console::StartErrorOutput();
+    console::WriteS("Can't find  ");
+    console::WriteS("QORVELD.HLP");
+    return;
+  }
+  console::RequestFile = name;
+  arg[control::SearchCap] = 0;
+  console::RequestFind = arg;
+  console::ListRequest = true;
   console::WriteL();
 }
 
@@ -218,6 +300,15 @@ void ExecuteCommand(int index, const char* argument) {
       break;
     case cHOW:
       How();
+      break;
+    case cEDIT:
+      EditOrType(true);
+      break;
+    case cTYPE:
+      EditOrType(false);
+      break;
+    case cHELP:
+      Help();
       break;
     case cDUMP:
     case cWINDINFO:

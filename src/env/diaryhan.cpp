@@ -131,6 +131,12 @@ void OpenLineModeSink(std::FILE* out) {
 
 bool LineModeSinkOpen() { return sink != nullptr; }
 
+void WriteLineModeSinkRaw(const char* bytes, std::size_t n) {
+  if (sink == nullptr || n == 0) return;
+  std::fwrite(bytes, 1, n, sink);
+  std::fflush(sink);
+}
+
 void CloseLineModeSink(bool dropOpenLine) {
   if (sink == nullptr) return;
   if (!dropOpenLine && !held.empty()) std::fwrite(held.data(), 1, held.size(), sink);

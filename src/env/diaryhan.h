@@ -11,6 +11,7 @@
 // sink). The sink holds back the line that is still open, so that the
 // prompt line left open when input ends can be left out.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 #include "control/qvstring.h"
@@ -40,6 +41,10 @@ void BannerLine(const char* line, const char* mark, char* out, int cap);
 
 void OpenLineModeSink(std::FILE* out);
 bool LineModeSinkOpen();
+// Writes n bytes unchanged to the line-mode output, between the complete
+// lines already written and the open line the sink holds back (the lister
+// of line mode). Nothing when no sink is open.
+void WriteLineModeSinkRaw(const char* bytes, std::size_t n);
 // Writes what the sink holds back, unless dropOpenLine, and closes it.
 void CloseLineModeSink(bool dropOpenLine);
 

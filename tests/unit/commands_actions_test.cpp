@@ -134,8 +134,8 @@ TEST_F(CommandActions, HowReportsTheUserFunctionArea) {
 
 TEST_F(CommandActions, CommandsNotBuiltYetSaySo) {
   const int mark = console::Editor().btx;
-  Run("TYPE", "foo");
-  EXPECT_NE(TranscriptFrom(mark).find("TYPE is not available yet."), std::string::npos);
+  Run("DIR", "");
+  EXPECT_NE(TranscriptFrom(mark).find("DIR is not available yet."), std::string::npos);
 }
 
 // CLEAR alone asks first; a yes empties every variable and drops the

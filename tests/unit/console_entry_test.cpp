@@ -369,10 +369,11 @@ TEST(ErrorMark, ShownBeforeEveryKeyUntilNormalOutput) {
   const char statement = static_cast<char>(platform::MakeAttr(14, 0));  // style 0
   screen.seen.clear();
   screen.QueueText("yy");
-  screen.QueueKey(KeyF1);  // no topic chosen: the window is repainted
+  screen.QueueKey(KeyF1);   // the topic menu reads a key too
+  screen.QueueKey(KeyEsc);  // no topic chosen: the window is repainted
   screen.QueueKey(KeyShiftEnter);
   GetUserBuffer("");
-  EXPECT_EQ(screen.seen, std::string(4, marked));
+  EXPECT_EQ(screen.seen, std::string(5, marked));
   StartNormalOutput();
   StartUserInput(true);
   screen.seen.clear();
