@@ -24,8 +24,9 @@ constexpr int ErrOverflow = 21;      // "Overflow in multiplication"
 constexpr WComplex Zero{0, 0};
 constexpr WComplex One{1, 0};
 
-inline void Swap(WComplex& a, WComplex& b) {
-  WComplex t = a;
+template <class Cell>
+inline void Swap(Cell& a, Cell& b) {
+  Cell t = a;
   a = b;
   b = t;
 }
@@ -34,18 +35,20 @@ inline void Swap(WComplex& a, WComplex& b) {
 
 // Stabilised elementary similarity transformations to upper Hessenberg form.
 // The multiplier of row i in step m stays at H[i][m-1]; the exchanged row is
-// remembered in Swap[m] for the back-transformation.
-void ReduceToHessenberg(EigenWork& w) {
-  auto& H = w.H.a;
+// remembered in Swap[m] for the back-transformation. The multiplier is used
+// as it is stored.
+template <class Cell>
+void ReduceToHessenberg(EigenWork<Cell>& w) {
+  auto& H = w.H;
   const int n = int(w.n);
   for (int m = 2; m <= n - 1; ++m) {
     WComplex x = Zero;
     WReal xAbs = 0;
     int p = m;
     for (int j = m; j <= n; ++j) {
-      WReal a = WAbs1(H[j][m - 1]);
+      WReal a = WAbs1(ToWork(H[j][m - 1]));
       if (a > xAbs) {
-        x = H[j][m - 1];
+        x = ToWork(H[j][m - 1]);
         xAbs = a;
         p = j;
       }
@@ -57,13 +60,15 @@ void ReduceToHessenberg(EigenWork& w) {
     }
     if (WIsZero(x)) continue;
     for (int i = m + 1; i <= n; ++i) {
-      WComplex y = H[i][m - 1];
+      WComplex y = ToWork(H[i][m - 1]);
       if (WIsZero(y)) continue;
       WDiv(y, y, x);
       if (ErrorFlag) return;
-      H[i][m - 1] = y;
-      for (int j = m; j <= n; ++j) WMulSub(H[i][j], y, H[m][j]);
-      for (int j = 1; j <= n; ++j) WMulAdd(H[j][m], y, H[j][i]);
+      WStore(H[i][m - 1], y);
+      y = ToWork(H[i][m - 1]);
+      for (int j = m; j <= n; ++j) WMulSub(H[i][j], y, ToWork(H[m][j]));
+      for (int j = 1; j <= n; ++j) WMulAdd(H[j][m], y, ToWork(H[j][i]));
+      if (ErrorFlag) return;
     }
   }
 }
@@ -73,17 +78,20 @@ namespace {
 // The shift of one LR step on the active block ending at row en: every 10th
 // and 20th step an exceptional one, otherwise the eigenvalue of the trailing
 // 2-by-2 block nearer to h[en][en].
-WComplex ChooseShift(const EigenWork& w, int en) {
-  const auto& H = w.H.a;
+template <class Cell>
+WComplex ChooseShift(const EigenWork<Cell>& w, int en) {
+  const auto& H = w.H;
+  const WComplex sub = ToWork(H[en][en - 1]);
   if (w.Its == unsigned(EigenShiftStep1) || w.Its == unsigned(EigenShiftStep2)) {
-    WComplex below = en > 2 ? H[en - 1][en - 2] : Zero;
-    return WComplex{WAbs(H[en][en - 1].re) + WAbs(below.re), WAbs(H[en][en - 1].im) + WAbs(below.im)};
+    WComplex below = en > 2 ? ToWork(H[en - 1][en - 2]) : Zero;
+    return WComplex{WAbs(sub.re) + WAbs(below.re), WAbs(sub.im) + WAbs(below.im)};
   }
-  WComplex s = H[en][en];
+  WComplex s = ToWork(H[en][en]);
   WComplex x;
-  WMul(x, H[en - 1][en], H[en][en - 1]);
+  WMul(x, ToWork(H[en - 1][en]), sub);
   if (ErrorFlag || WIsZero(x)) return s;
-  WComplex y{(H[en - 1][en - 1].re - s.re) / 2, (H[en - 1][en - 1].im - s.im) / 2};
+  const WComplex d = ToWork(H[en - 1][en - 1]);
+  WComplex y{(d.re - s.re) / 2, (d.im - s.im) / 2};
   WComplex zz = WCSqrt(WComplex{y.re * y.re - y.im * y.im + x.re, 2 * y.re * y.im + x.im});
   if (y.re * zz.re + y.im * zz.im < 0) zz = WComplex{-zz.re, -zz.im};
   WDiv(x, x, WComplex{y.re + zz.re, y.im + zz.im});
@@ -93,10 +101,92 @@ WComplex ChooseShift(const EigenWork& w, int en) {
 
 }  // namespace
 
-// Shifted LR iteration on the Hessenberg matrix (with interchanges), then the
-// eigenvectors of the triangular result, carried into Z.
-void LRIterate(EigenWork& w, bool vectors) {
-  auto& H = w.H.a;
+namespace {
+
+// The multiple of a power of two that brings a > 0 into [1, 2); exact.
+WReal ScaleToOne(WReal a) {
+  WReal f = 1;
+  while (a * f >= 0x1p64L) f *= 0x1p-64L;
+  while (a * f >= 2) f *= 0.5L;
+  return f;
+}
+
+// The eigenvector of the upper triangular matrix (upper triangle of H with
+// the eigenvalues W on its diagonal) for the eigenvalue W[e], solved by
+// back-substitution with its last component 1; an exactly zero difference of
+// two eigenvalues is replaced by `small`. On success its components 1..e-1
+// replace column e of H above the diagonal and the result is TRUE. When a
+// quotient would leave the band (a divisor below Tiny, a quotient above
+// Huge) H is left as it was and the result is FALSE.
+template <class Cell>
+bool SolveColumn(EigenWork<Cell>& w, int e, WReal small) {
+  auto& H = w.H;
+  Cell x[EigenMaxOrder + 1];
+  for (int i = 1; i < e; ++i) x[i] = H[i][e];
+  const WComplex lambda = w.W[e];
+  for (int i = e - 1; i >= 1; --i) {
+    WComplex acc = ToWork(x[i]);
+    for (int j = i + 1; j <= e - 1; ++j) WMulAdd(acc, ToWork(H[i][j]), ToWork(x[j]));
+    WComplex y{lambda.re - w.W[i].re, lambda.im - w.W[i].im};
+    if (WIsZero(y)) y = WComplex{small, 0};
+    WComplex q;
+    if (WQuotient(q, acc, y) != 0) return false;
+    WStore(x[i], q);
+  }
+  for (int i = 1; i < e; ++i) H[i][e] = x[i];
+  return true;
+}
+
+// The same eigenvector solved with scaling, for a column that SolveColumn
+// could not keep in the band: before a quotient would pass Huge, the part
+// solved so far (the last component included) is scaled down by a power of
+// two that brings the quotient to [1, 2); components that fall below Tiny
+// become 0. Returns the last component, a power of two (1 when no scaling
+// was needed, 0 when it fell below Tiny), which is no longer 1 as the
+// accumulation of the vectors otherwise takes it.
+template <class Cell>
+WReal SolveColumnScaled(EigenWork<Cell>& w, int e, WReal small) {
+  auto& H = w.H;
+  const WReal tiny = control::Tiny, huge = control::Huge;
+  Cell x[EigenMaxOrder + 1];
+  WReal last = 1;
+  const WComplex lambda = w.W[e];
+  for (int i = e - 1; i >= 1; --i) {
+    const WComplex h = ToWork(H[i][e]);
+    WComplex acc{h.re * last, h.im * last};
+    for (int j = i + 1; j <= e - 1; ++j) WMulAdd(acc, ToWork(H[i][j]), ToWork(x[j]));
+    WComplex q = Zero;
+    if (!WIsZero(acc)) {
+      WComplex y{lambda.re - w.W[i].re, lambda.im - w.W[i].im};
+      if (WIsZero(y)) y = WComplex{small, 0};
+      if (WIsZero(y)) y = WComplex{tiny, 0};  // a norm below the working range
+      q = WSmith(acc, y);
+      if (WAbs1(q) > huge) {
+        const WReal f = ScaleToOne(WAbs1(q));
+        q = WComplex{q.re * f, q.im * f};
+        last = last * f < tiny ? 0 : last * f;
+        for (int j = i + 1; j <= e - 1; ++j) {
+          WComplex v = ToWork(x[j]);
+          v = WComplex{v.re * f, v.im * f};
+          WRangeCheck(v);  // below Tiny: 0
+          WStore(x[j], v);
+        }
+      }
+      WRangeCheck(q);
+    }
+    WStore(x[i], q);
+  }
+  for (int i = 1; i < e; ++i) H[i][e] = x[i];
+  return last;
+}
+
+}  // namespace
+
+// Shifted LR iteration on the Hessenberg matrix (with interchanges), then,
+// with vectors, the eigenvectors of the triangular result, carried into Z.
+template <class Cell>
+void LRIterate(EigenWork<Cell>& w, bool vectors) {
+  auto& H = w.H;
   auto& Z = w.Z.a;
   const int n = int(w.n);
   const WReal eps = MachineEpsilon;
@@ -111,13 +201,15 @@ void LRIterate(EigenWork& w, bool vectors) {
     // A negligible subdiagonal element splits the matrix at l.
     int l = en;
     for (; l >= 2; --l)
-      if (WAbs1(H[l][l - 1]) <= eps * (WAbs1(H[l - 1][l - 1]) + WAbs1(H[l][l]))) break;
+      if (WAbs1(ToWork(H[l][l - 1])) <= eps * (WAbs1(ToWork(H[l - 1][l - 1])) + WAbs1(ToWork(H[l][l])))) break;
     if (l < 2) l = 1;
 
     if (l == en) {  // a root is found
-      WComplex r{H[en][en].re + w.ShiftSum.re, H[en][en].im + w.ShiftSum.im};
+      const WComplex h = ToWork(H[en][en]);
+      WComplex r{h.re + w.ShiftSum.re, h.im + w.ShiftSum.im};
       w.W[en] = r;
-      H[en][en] = r;
+      WStore(H[en][en], r);
+      if (ErrorFlag) return;
       --en;
       w.Its = 0;
       continue;
@@ -134,8 +226,8 @@ void LRIterate(EigenWork& w, bool vectors) {
     WComplex s = ChooseShift(w, en);
     if (ErrorFlag) return;
     for (int i = 1; i <= en; ++i) {
-      H[i][i].re -= s.re;
-      H[i][i].im -= s.im;
+      const WComplex h = ToWork(H[i][i]);
+      WStore(H[i][i], WComplex{h.re - s.re, h.im - s.im});
     }
     w.ShiftSum.re += s.re;
     w.ShiftSum.im += s.im;
@@ -143,24 +235,25 @@ void LRIterate(EigenWork& w, bool vectors) {
 
     // Two small consecutive subdiagonal elements: the step starts below the
     // second of them, at row m + 1.
-    WReal X = WAbs1(H[en - 1][en - 1]);
-    WReal Y = WAbs1(H[en][en - 1]);
-    WReal Zs = WAbs1(H[en][en]);
+    WReal X = WAbs1(ToWork(H[en - 1][en - 1]));
+    WReal Y = WAbs1(ToWork(H[en][en - 1]));
+    WReal Zs = WAbs1(ToWork(H[en][en]));
     int m = en - 1;
     for (; m >= l + 1; --m) {
       WReal Yi = Y;
-      Y = WAbs1(H[m][m - 1]);
+      Y = WAbs1(ToWork(H[m][m - 1]));
       WReal Xi = Zs;
       Zs = X;
-      X = WAbs1(H[m - 1][m - 1]);
+      X = WAbs1(ToWork(H[m - 1][m - 1]));
       if (Y <= eps * Zs / Yi * (Zs + X + Xi)) break;
     }
     if (m < l + 1) m = l;
 
-    // Triangular decomposition H = L*R with interchanges.
+    // Triangular decomposition H = L*R with interchanges; the multiplier is
+    // used as it is stored.
     for (int i = m + 1; i <= en; ++i) {
-      WComplex x = H[i - 1][i - 1];
-      WComplex y = H[i][i - 1];
+      WComplex x = ToWork(H[i - 1][i - 1]);
+      WComplex y = ToWork(H[i][i - 1]);
       WComplex z;
       if (WAbs1(x) < WAbs1(y)) {
         for (int j = i - 1; j <= n; ++j) Swap(H[i - 1][j], H[i][j]);
@@ -171,54 +264,54 @@ void LRIterate(EigenWork& w, bool vectors) {
         w.W[i].re = -1;
       }
       if (ErrorFlag) return;
-      H[i][i - 1] = z;
-      for (int j = i; j <= n; ++j) WMulSub(H[i][j], z, H[i - 1][j]);
+      WStore(H[i][i - 1], z);
+      z = ToWork(H[i][i - 1]);
+      for (int j = i; j <= n; ++j) WMulSub(H[i][j], z, ToWork(H[i - 1][j]));
     }
 
     // Composition R*L.
     for (int j = m + 1; j <= en; ++j) {
-      WComplex x = H[j][j - 1];
-      H[j][j - 1] = Zero;
+      WComplex x = ToWork(H[j][j - 1]);
+      H[j][j - 1] = Cell{0, 0};
       if (w.W[j].re > 0) {
         for (int i = 1; i <= j; ++i) Swap(H[i][j - 1], H[i][j]);
         if (vectors)
           for (int i = 1; i <= n; ++i) Swap(Z[i][j - 1], Z[i][j]);
       }
-      for (int i = 1; i <= j; ++i) WMulAdd(H[i][j - 1], x, H[i][j]);
+      for (int i = 1; i <= j; ++i) WMulAdd(H[i][j - 1], x, ToWork(H[i][j]));
       if (vectors)
         for (int i = 1; i <= n; ++i) WMulAdd(Z[i][j - 1], x, Z[i][j]);
     }
+    if (ErrorFlag) return;
   }
+  if (!vectors || n == 1) return;
 
   // The norm of the triangular matrix stands in for an exactly zero
-  // difference of two eigenvalues in the back-substitution.
+  // difference of two eigenvalues in the back-substitution. When it is 0 the
+  // triangular matrix is 0 and its upper triangle already holds the unit
+  // vectors' components.
   WReal norm = 0;
   for (int i = 1; i <= n; ++i) {
     norm += WAbs1(w.W[i]);
-    for (int j = i + 1; j <= n; ++j) norm += WAbs1(H[i][j]);
+    for (int j = i + 1; j <= n; ++j) norm += WAbs1(ToWork(H[i][j]));
   }
-  if (n == 1) return;
+  if (norm == 0) return;
 
-  // Eigenvectors of the triangular matrix, each with its last component 1,
-  // overwrite its upper triangle column by column.
+  // Eigenvectors of the triangular matrix overwrite its upper triangle
+  // column by column; last[j] is the last component of column j.
+  WReal last[EigenMaxOrder + 1];
+  last[1] = 1;
   for (int e = n; e >= 2; --e) {
-    const WComplex x = w.W[e];
-    for (int i = e - 1; i >= 1; --i) {
-      WComplex acc = H[i][e];
-      for (int j = i + 1; j <= e - 1; ++j) WMulAdd(acc, H[i][j], H[j][e]);
-      WComplex y{x.re - w.W[i].re, x.im - w.W[i].im};
-      if (WIsZero(y)) y = WComplex{eps * norm, 0};
-      WDiv(H[i][e], acc, y);
-      if (ErrorFlag) return;
-    }
+    last[e] = 1;
+    if (!SolveColumn(w, e, eps * norm)) last[e] = SolveColumnScaled(w, e, eps * norm);
   }
 
-  // Vectors of the Hessenberg matrix: Z := Z * (unit upper triangle).
-  if (!vectors) return;
+  // Vectors of the Hessenberg matrix: Z := Z * (the triangle of vectors).
   for (int j = n; j >= 1; --j) {
     for (int i = 1; i <= n; ++i) {
       WComplex acc = Z[i][j];
-      for (int k = 1; k <= j - 1; ++k) WMulAdd(acc, Z[i][k], H[k][j]);
+      if (last[j] != 1) acc = WComplex{acc.re * last[j], acc.im * last[j]};
+      for (int k = 1; k <= j - 1; ++k) WMulAdd(acc, Z[i][k], ToWork(H[k][j]));
       Z[i][j] = acc;
     }
   }
@@ -226,13 +319,14 @@ void LRIterate(EigenWork& w, bool vectors) {
 
 // Undoes the reduction on the eigenvectors: the multipliers kept below the
 // subdiagonal and the row exchanges, last step first.
-void BackTransform(EigenWork& w) {
-  const auto& H = w.H.a;
+template <class Cell>
+void BackTransform(EigenWork<Cell>& w) {
+  const auto& H = w.H;
   auto& Z = w.Z.a;
   const int n = int(w.n);
   for (int m = n - 1; m >= 2; --m) {
     for (int i = m + 1; i <= n; ++i) {
-      const WComplex x = H[i][m - 1];
+      const WComplex x = ToWork(H[i][m - 1]);
       if (WIsZero(x)) continue;
       for (int j = 1; j <= n; ++j) WMulAdd(Z[i][j], x, Z[m][j]);
     }
@@ -247,7 +341,8 @@ namespace {
 // The clean-up of the eigenvectors described in the header: a unit phase per
 // column, and for a real matrix an exactly real column where the imaginary
 // parts are only rounding.
-void CleanUpVectors(EigenWork& w, bool realMatrix) {
+template <class Cell>
+void CleanUpVectors(EigenWork<Cell>& w, bool realMatrix) {
   auto& Z = w.Z.a;
   const int n = int(w.n);
   const WReal roundingLevel = n * 0x1p-52L;
@@ -292,19 +387,16 @@ bool AllReal(const Matrix& A) {
   return true;
 }
 
-}  // namespace
-
-void EigenCompute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A) {
-  X1 = values::EmptyMatrix;
-  X2 = values::EmptyMatrix;
-  EigenWork w;
+template <class Cell>
+void Compute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A) {
+  EigenWork<Cell> w;
   {
     values::WorkArray in;
     unsigned m = 0;
     values::ToWorkArray(A, in, m, w.n);
     if (ErrorFlag) return;
     for (unsigned i = 1; i <= w.n; ++i)
-      for (unsigned j = 1; j <= w.n; ++j) w.H.a[i][j] = ToWork(in.a[i][j]);
+      for (unsigned j = 1; j <= w.n; ++j) WStore(w.H[i][j], ToWork(in.a[i][j]));
   }
   ReduceToHessenberg(w);
   if (!ErrorFlag) LRIterate(w, wantVectors);
@@ -343,6 +435,24 @@ void EigenCompute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A) {
       values::Elem(X1, i, j) = i == j ? ToStored(w.W[i]) : Complex{0, 0};
       values::Elem(X2, i, j) = ToStored(w.Z.a[i][j]);
     }
+}
+
+}  // namespace
+
+template void ReduceToHessenberg(EigenWork<Complex>&);
+template void ReduceToHessenberg(EigenWork<WComplex>&);
+template void LRIterate(EigenWork<Complex>&, bool);
+template void LRIterate(EigenWork<WComplex>&, bool);
+template void BackTransform(EigenWork<Complex>&);
+template void BackTransform(EigenWork<WComplex>&);
+
+void EigenCompute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A, EigenStorage storage) {
+  X1 = values::EmptyMatrix;
+  X2 = values::EmptyMatrix;
+  if (storage == EigenStorage::Stored)
+    Compute<Complex>(wantVectors, X1, X2, A);
+  else
+    Compute<WComplex>(wantVectors, X1, X2, A);
 }
 
 void Eigenvalues(Matrix& E, const Matrix& A) {

@@ -8,11 +8,29 @@
 // Convergence is tested against MachineEpsilon (2^-63). The iteration polls
 // env::UserBreakRequested once per LR step.
 //
-// All working storage lives in one EigenWork record that belongs to one call,
-// in the working format of numeric/workarith.h; nothing is allocated before
-// the outputs are made. Eigenvalues appear in the order in which they were
-// found (their position on the diagonal of the final triangular matrix), not
-// sorted.
+// All working storage lives in one EigenWork record that belongs to one call;
+// nothing is allocated before the outputs are made. The Hessenberg matrix is
+// held in stored reals, each element rounded to a double after every
+// operation on it, while the transformations, the eigenvalues and every
+// temporary are in the working format of numeric/workarith.h. Held in the
+// working format instead (EigenStorage::Working, kept for comparison), the
+// matrix gives residuals far below those of stored reals, but the iteration
+// stops at its step limit about three times as often on sparse integer
+// matrices, where defective eigenvalues are common
+// (bench/num_eig_storage_lapack_report measures both). Eigenvalues appear in
+// the order in which they were found (their position on the diagonal of the
+// final triangular matrix), not sorted.
+//
+// Eigenvectors of the triangular matrix. Each column is solved by back-
+// substitution with its last component 1, an exactly zero difference of two
+// eigenvalues replaced by MachineEpsilon times the norm of the triangular
+// matrix. Where a repeated eigenvalue makes that column leave the band (a
+// quotient above Huge, a divisor below Tiny), the column is solved again with
+// scaling: the part solved so far is scaled down by a power of two before a
+// quotient would pass Huge, and components that fall below Tiny become 0.
+// The other columns keep the plain solution. A zero triangular matrix (the
+// zero matrix) has the unit vectors as eigenvectors. With one output no
+// eigenvectors are formed.
 //
 // Eigenvector clean-up. The back-substitution leaves each eigenvector with an
 // arbitrary complex scale. [V D] = EIG(A) then rotates every column of V by
@@ -34,10 +52,18 @@ constexpr int EigenMaxSteps = 30;                 // LR steps per eigenvalue
 constexpr int EigenShiftStep1 = 10;               // exceptional shifts at these
 constexpr int EigenShiftStep2 = 20;               //   step counts
 
-// The state of one eigenvalue computation, in the working format.
+// The format of the cells of the Hessenberg matrix: stored reals (what EIG
+// uses) or the working format.
+enum class EigenStorage { Stored, Working };
+
+// The state of one eigenvalue computation; Cell is values::Complex or
+// WComplex.
+template <class Cell>
 struct EigenWork {
-  WWork H;  // the matrix; Hessenberg after the reduction, with the reduction
-            // multipliers kept below the subdiagonal
+  Cell H[EigenMaxOrder + 1][EigenMaxOrder + 1];  // the matrix; Hessenberg after
+                                                 // the reduction, with the
+                                                 // reduction multipliers kept
+                                                 // below the subdiagonal
   WWork Z;  // transformations of the iteration; then the eigenvectors
   WComplex W[EigenMaxOrder + 1];  // eigenvalues [1..n]; during an LR step re
                                   // also flags the interchanges
@@ -50,9 +76,8 @@ struct EigenWork {
 // E := the n-by-1 column of the eigenvalues of A.
 // ExecutionError 88 when A is not square; 12 above order 10; 13 for an empty
 // matrix; 86 after 30 LR steps for one eigenvalue; 87 on a confirmed user
-// break; 21, 22, 23 from the guarded complex arithmetic (the zero matrix of
-// order 2 or more reports 22, "Division by zero"). E is EmptyMatrix after an
-// error. A is only read.
+// break; 21, 22, 23 from the guarded complex arithmetic of the reduction and
+// the iteration. E is EmptyMatrix after an error. A is only read.
 void Eigenvalues(values::Matrix& E, const values::Matrix& A);
 
 // V := the n-by-n eigenvectors (columns, cleaned up as described above),
@@ -64,17 +89,21 @@ void EigenSystem(values::Matrix& V, values::Matrix& D, const values::Matrix& A);
 // The common driver: with wantVectors X1 := D and X2 := V, otherwise
 // X1 := the column of eigenvalues and X2 stays empty. REQUIRES: A square (the
 // two entry points above test it).
-void EigenCompute(bool wantVectors, values::Matrix& X1, values::Matrix& X2, const values::Matrix& A);
+void EigenCompute(bool wantVectors, values::Matrix& X1, values::Matrix& X2, const values::Matrix& A,
+                  EigenStorage storage = EigenStorage::Stored);
 
-// The stages, on w (w.n and w.H set by the caller).
-void ReduceToHessenberg(EigenWork& w);
+// The stages, on w (w.n and w.H set by the caller); instantiated for both
+// kinds of cell.
+template <class Cell>
+void ReduceToHessenberg(EigenWork<Cell>& w);
 // Eigenvalues into w.W and, with vectors, the eigenvectors of the Hessenberg
-// matrix into w.Z; reports 86, 87, 21, 22, 23. The back-substitution on the
-// triangular matrix runs in either case, so that its errors (the zero
-// matrix's "Division by zero") do not depend on the number of outputs; the
-// accumulation of Z has no error of its own and is left out without vectors.
-void LRIterate(EigenWork& w, bool vectors);
+// matrix into w.Z; reports 86, 87, 21, 22, 23 from the iteration. The
+// eigenvectors of the triangular matrix are formed only with vectors and
+// report nothing.
+template <class Cell>
+void LRIterate(EigenWork<Cell>& w, bool vectors);
 // w.Z := the eigenvectors of the original matrix.
-void BackTransform(EigenWork& w);
+template <class Cell>
+void BackTransform(EigenWork<Cell>& w);
 
 }  // namespace numeric

@@ -311,6 +311,10 @@ void ArcSinOrCos(Complex& r, Complex z, bool cosine, int overflowCode) {
     r = Complex{double(Pi - Real(L.im)), L.re};
   else
     r = Complex{-L.im, L.re};
+  // A real argument in [-1, 1] has a real result: the logarithm's argument
+  // has modulus 1 there, and its real part is only the rounding of that
+  // modulus.
+  if (y == 0 && Abs(x) <= 1) r.im = 0;
 }
 }  // namespace
 
@@ -345,6 +349,9 @@ void CArcTan(Complex& r, Complex z) {
   Complex L;
   CLog(L, q);
   r = Complex{double(-Real(L.im) / 2), double(Real(L.re) / 2)};
+  // A real argument has a real result: the quotient has modulus 1 and its
+  // logarithm's real part is only the rounding of that modulus.
+  if (z.im == 0) r.im = 0;
 }
 
 }  // namespace numeric

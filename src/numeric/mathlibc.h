@@ -77,10 +77,12 @@ void CCos(Complex& r, Complex z);
 // CSin / CCos with the errors of those and of CDiv.
 void CTan(Complex& r, Complex z);
 // 29 "Overflow in asin" / 30 "Overflow in acos" when CAbs1(1 - z^2) > Huge
-// (r := 0); otherwise the errors of CLog.
+// (r := 0); otherwise the errors of CLog. A real z in [-1, 1] gives a real
+// result (imaginary part exactly 0).
 void CArcSin(Complex& r, Complex z);
 void CArcCos(Complex& r, Complex z);
-// (i/2) log((i + z) / (i - z)); the errors of CDiv and CLog.
+// (i/2) log((i + z) / (i - z)); the errors of CDiv and CLog. A real z gives
+// a real result (imaginary part exactly 0).
 void CArcTan(Complex& r, Complex z);
 
 }  // namespace numeric

@@ -3,12 +3,15 @@
 #include "numeric/matrixmu.h"
 
 #include <cfloat>
+#include <cstddef>
 
 #include "control/globals.h"
 #include "control/qverrors.h"
 #include "numeric/ludecomp.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
+#include "numeric/workarith.h"
+#include "platform/heap.h"
 
 namespace numeric {
 
@@ -26,7 +29,8 @@ using Real = long double;
 namespace {
 
 constexpr double ExpNormLimit = 5.0;  // RealLog of the largest norm EXPM takes
-constexpr double ExpTolerance = 1.0E-4;  // bound of the first term left out
+constexpr WReal ExpScaledNorm = 1;  // EXPM sums its series for a norm at most this
+constexpr WReal WorkEpsilon = 0x1p-64L;  // half the step of the working mantissa at 1
 
 Real Abs(Real x) { return x < 0 ? -x : x; }
 
@@ -240,6 +244,73 @@ double RowSumNorm(Matrix A) {
   return best;
 }
 
+namespace {
+
+// An n-by-n complex matrix in the working format for EXPM, stored row by
+// row. Its block comes from the far heap like a matrix's, so that the
+// budget bounds it too: when the heap cannot supply it with 16 bytes to
+// spare, ExecutionError 7, "Out of memory", and `a` is null.
+class WorkSquare {
+ public:
+  explicit WorkSquare(unsigned order) : n(order), bytes(std::size_t(order) * order * sizeof(WComplex)) {
+    if (ErrorFlag || bytes == 0) return;
+    if (platform::LargestFreeBlock() < bytes + 16) {
+      ExecutionError(7);
+      return;
+    }
+    a = static_cast<WComplex*>(platform::HeapAlloc(bytes));
+    if (a == nullptr) ExecutionError(7);
+  }
+  ~WorkSquare() {
+    if (a != nullptr) platform::HeapFree(a, bytes);
+  }
+  WorkSquare(const WorkSquare&) = delete;
+  WorkSquare& operator=(const WorkSquare&) = delete;
+  WComplex& operator()(unsigned i, unsigned j) { return a[i * n + j]; }
+  const WComplex& operator()(unsigned i, unsigned j) const { return a[i * n + j]; }
+
+  const unsigned n;
+  WComplex* a = nullptr;
+
+ private:
+  const std::size_t bytes;
+};
+
+// P := X * Y, each element summed in the working format. The operands'
+// norms stay below e^(e^5) (Taylor terms of a matrix of norm at most 1 and
+// powers of their sum), so nothing here can leave the band.
+void WorkProduct(WorkSquare& P, const WorkSquare& X, const WorkSquare& Y) {
+  const unsigned n = P.n;
+  for (unsigned i = 0; i < n; i++) {
+    for (unsigned j = 0; j < n; j++) P(i, j) = WComplex{0, 0};
+    for (unsigned k = 0; k < n; k++) {
+      const WComplex x = X(i, k);
+      for (unsigned j = 0; j < n; j++) WMulAdd(P(i, j), x, Y(k, j));
+    }
+  }
+}
+
+// The largest row sum of CAbs1.
+WReal WorkNorm(const WorkSquare& X) {
+  WReal best = 0;
+  for (unsigned i = 0; i < X.n; i++) {
+    WReal s = 0;
+    for (unsigned j = 0; j < X.n; j++) s += WAbs1(X(i, j));
+    if (s > best) best = s;
+  }
+  return best;
+}
+
+}  // namespace
+
+// e^A by scaling and squaring: B := A / 2^s with the smallest s that brings
+// the norm to at most 1; e^B := I + B + B^2/2! + ... summed until a term
+// falls below the rounding of the working format at the sum's norm; e^A :=
+// (e^B)^(2^s) by s squarings. Everything is formed in the working format
+// and rounded once into C: the squarings multiply the relative error of e^B
+// by 2^s (up to 256), which the 11 extra bits of the working mantissa absorb,
+// so that a scalar comes within 3 units of the last place of e^x. A norm up
+// to e^5 keeps every value below e^(e^5), about 1E64.
 void MatExp(Matrix& C, Matrix A) {
   C = EmptyMatrix;
   if (A.rows != A.cols) {
@@ -249,25 +320,49 @@ void MatExp(Matrix& C, Matrix A) {
   const double nu = RowSumNorm(A);
   if (RealLog(nu) > ExpNormLimit) ExecutionError(73);
   if (ErrorFlag) return;
-  Matrix T = EmptyMatrix;
-  IdentityMatrix(C, A.rows);
-  IdentityMatrix(T, A.rows);
-  Real k = 1;
-  Real b = nu;
-  while (!ErrorFlag && b >= ExpTolerance) {
-    Matrix P;
-    MatProduct(P, A, T);
-    if (ErrorFlag) break;
-    for (int idx = 0; idx < Count(P); idx++) {
-      T.elems[idx] = Complex{double(P.elems[idx].re / k), double(P.elems[idx].im / k)};
-      C.elems[idx] = Complex{T.elems[idx].re + C.elems[idx].re, T.elems[idx].im + C.elems[idx].im};
-    }
-    DisposeMatrix(P);
-    k = k + 1;
-    b = b * nu / k;
+  const unsigned n = A.rows;
+  if (n == 0) {
+    IdentityMatrix(C, 0);
+    return;
   }
-  DisposeMatrix(T);
-  if (ErrorFlag) DisposeMatrix(C);
+  WReal scale = 1;
+  int squarings = 0;
+  while (nu * scale > ExpScaledNorm) {
+    scale *= 0.5L;
+    squarings++;
+  }
+  WorkSquare B(n), S(n), T(n), P(n);
+  if (ErrorFlag) return;
+  for (unsigned i = 0; i < n; i++)
+    for (unsigned j = 0; j < n; j++) {
+      const Complex& z = A.elems[i * n + j];
+      B(i, j) = WComplex{z.re * scale, z.im * scale};
+      S(i, j) = T(i, j) = i == j ? WComplex{1, 0} : WComplex{0, 0};
+    }
+  // The series: T holds B^k / k!, S the sum so far.
+  for (WReal k = 1;; k = k + 1) {
+    WorkProduct(P, B, T);
+    for (unsigned idx = 0; idx < n * n; idx++) {
+      T.a[idx] = WComplex{P.a[idx].re / k, P.a[idx].im / k};
+      S.a[idx] = WComplex{S.a[idx].re + T.a[idx].re, S.a[idx].im + T.a[idx].im};
+    }
+    if (WorkNorm(T) <= WorkEpsilon * WorkNorm(S)) break;
+  }
+  for (int q = 0; q < squarings; q++) {
+    WorkProduct(P, S, S);
+    for (unsigned idx = 0; idx < n * n; idx++) S.a[idx] = P.a[idx];
+  }
+  NewMatrix(C, n, n);
+  if (ErrorFlag) return;
+  for (unsigned idx = 0; idx < n * n; idx++) {
+    WComplex z = S.a[idx];
+    if (WRangeCheck(z)) {
+      ExecutionError(21);
+      DisposeMatrix(C);
+      return;
+    }
+    C.elems[idx] = ToStored(z);
+  }
 }
 
 }  // namespace numeric

@@ -44,10 +44,15 @@ void ElemPower(Matrix& C, Matrix A, Matrix B);
 // C := A*B - B*A; A and B square of one order, else 76 "Incompatible sizes
 // for commutator"; 21 when an element ends above Huge.
 void Commutator(Matrix& C, Matrix A, Matrix B);
-// C := e^A by its Taylor series (EXPM): terms A^k/k! are added while their
-// bound RowSumNorm(A)^k/k! is at least 1.0E-4 (an absolute tolerance).
-// 72 "Square matrix required for matrix exponential"; 73 "To big for matrix
-// exponential" when RowSumNorm(A) exceeds e^5.
+// C := e^A (EXPM) to the working precision, by scaling and squaring: the
+// Taylor series of A / 2^s, whose norm is at most 1, summed until a term
+// no longer changes the sum, then squared s times, all in the working format
+// and rounded once. A scalar agrees with EXP to a few units of the last
+// place, a diagonal matrix with EXP of its elements. 72 "Square matrix
+// required for matrix exponential"; 73 "To big for matrix exponential" when
+// RowSumNorm(A) exceeds e^5; 21 "Overflow in multiplication" for a result
+// above Huge; 7 "Out of memory" when the heap cannot hold the working
+// matrices (four of n*n working values).
 void MatExp(Matrix& C, Matrix A);
 // The largest row sum of moduli (0 for an empty matrix).
 double RowSumNorm(Matrix A);

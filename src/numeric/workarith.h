@@ -1,10 +1,12 @@
 // Working-precision arithmetic of the dense eigenvalue, QR and singular-value
 // routines (EIGENVAL, SVDECOMP).
 //
-// Those routines keep their whole working copy of the matrix in the working
+// QR and SVD keep their whole working copy of the matrix in the working
 // format (long double, 64-bit mantissa) and round to stored reals only when
 // they make their outputs, so that the rounding toward zero of thousands of
-// intermediate stores does not pile up in the results. This header gives
+// intermediate stores does not pile up in the results; EIG holds its
+// Hessenberg matrix in stored reals and works on it through the cell
+// operations below, everything else in the working format. This header gives
 // them inline complex arithmetic in that format, with the same guards and
 // error reports as the stored-real routines of MATHLIBC: a guarded result
 // whose CAbs1 is below Tiny becomes exact zero; a product above Huge reports
@@ -78,23 +80,32 @@ inline void WMul(WComplex& r, const WComplex& a, const WComplex& b) {
   r = p;
 }
 
+// a/b by Smith's method, without a range test. REQUIRES: b != 0.
+inline WComplex WSmith(const WComplex& a, const WComplex& b) {
+  if (WAbs(b.re) <= WAbs(b.im)) {
+    WReal t = b.re / b.im, den = b.re * t + b.im;
+    return WComplex{(a.re * t + a.im) / den, (a.im * t - a.re) / den};
+  }
+  WReal t = b.im / b.re, den = b.im * t + b.re;
+  return WComplex{(a.im * t + a.re) / den, (a.im - a.re * t) / den};
+}
+
+// The guarded quotient of WDiv without its report, for callers that have a
+// way round a quotient outside the band: r := a/b and 0; 22 when CAbs1(b) <
+// Tiny (r not written); 23 when the quotient is above Huge (r := 1).
+inline int WQuotient(WComplex& r, const WComplex& a, const WComplex& b) {
+  if (WAbs1(b) < control::Tiny) return 22;
+  WComplex q = WSmith(a, b);
+  const bool over = WRangeCheck(q);
+  r = q;
+  return over ? 23 : 0;
+}
+
 // r := a/b by Smith's method; ExecutionError 22, "Division by zero", when
 // CAbs1(b) < Tiny (r not written); 23, "Overflow in division".
 inline void WDiv(WComplex& r, const WComplex& a, const WComplex& b) {
-  if (WAbs1(b) < control::Tiny) {
-    control::ExecutionError(22);
-    return;
-  }
-  WComplex q;
-  if (WAbs(b.re) <= WAbs(b.im)) {
-    WReal t = b.re / b.im, den = b.re * t + b.im;
-    q = WComplex{(a.re * t + a.im) / den, (a.im * t - a.re) / den};
-  } else {
-    WReal t = b.im / b.re, den = b.im * t + b.re;
-    q = WComplex{(a.im * t + a.re) / den, (a.im - a.re * t) / den};
-  }
-  if (WRangeCheck(q)) control::ExecutionError(23);
-  r = q;
+  const int code = WQuotient(r, a, b);
+  if (code != 0) control::ExecutionError(code);
 }
 
 // 1/sqrt(x) for x > 0 in the working format. Inside the range of stored
@@ -192,6 +203,38 @@ inline WComplex WCSqrt(const WComplex& z) {
   WReal t = z.im != 0 ? z.im / (2 * s) : z.im;
   if (z.re >= 0) return WComplex{s, t};
   return t >= 0 ? WComplex{t, s} : WComplex{-t, -s};
+}
+
+// Cells of a working matrix held in stored reals. A routine written once
+// for either kind of cell reads a cell with ToWork and writes it with
+// WStore; the operations themselves are formed in the working format, and a
+// stored cell is rounded (toward zero) once per write. WMulAdd and WMulSub
+// into a stored cell are the accumulations above followed by one rounding,
+// as CMulAdd and CMulSub of MATHLIBC.
+inline const WComplex& ToWork(const WComplex& z) { return z; }
+inline void WStore(WComplex& cell, const WComplex& v) { cell = v; }
+// A value beyond storage (possible only from operands far outside the band)
+// is ExecutionError 21, "Overflow in multiplication", and held at the limit,
+// so that nothing after it faults.
+inline void WStore(values::Complex& cell, const WComplex& v) {
+  if (!WBeyondStorage(v)) {
+    cell = ToStored(v);
+    return;
+  }
+  control::ExecutionError(21);
+  constexpr WReal Largest = 1.7976931348623157e308L;
+  auto held = [](WReal x) { return x > Largest ? Largest : x < -Largest ? -Largest : x; };
+  cell = ToStored(WComplex{held(v.re), held(v.im)});
+}
+inline void WMulAdd(values::Complex& acc, const WComplex& a, const WComplex& b) {
+  WComplex t = ToWork(acc);
+  WMulAdd(t, a, b);
+  WStore(acc, t);
+}
+inline void WMulSub(values::Complex& acc, const WComplex& a, const WComplex& b) {
+  WComplex t = ToWork(acc);
+  WMulSub(t, a, b);
+  WStore(acc, t);
 }
 
 // The working copy of a WorkArray's leading block.

@@ -3,6 +3,7 @@
 #include "numeric/eigenval.h"
 
 #include <algorithm>
+#include <string>
 
 #include "dense_test_util.h"
 #include "console/textstyl.h"
@@ -15,6 +16,11 @@ namespace {
 
 class EigenTest : public DenseTest {
  protected:
+  // The bound of the scaled residual on random matrices. The iteration
+  // rounds its Hessenberg matrix to stored reals after every operation, and
+  // the LR steps are not unitary: the residual reaches a few dozen units on
+  // some of them (the small structured cases stay below 4).
+  static constexpr long double RandomBound = 64;
   // Eigenvalues of D by EIG with one output.
   static std::vector<C> Values(const Dense& D) {
     Matrix A = ToMatrix(D), E;
@@ -140,7 +146,7 @@ TEST_F(EigenTest, VectorsAreNotNormalisedAndRealForRealSpectra) {
       for (int j = 1; j < i; ++j) A(i, j) = A(j, i);
     System s2 = Vectors(A);
     ASSERT_FALSE(control::ErrorFlag) << n;
-    EXPECT_LT(Residual(A, s2), 4) << n;
+    EXPECT_LT(Residual(A, s2), RandomBound) << n;
     for (int j = 1; j <= n; ++j) {
       long double im = 0, all = 0;
       for (int i = 1; i <= n; ++i) {
@@ -166,7 +172,7 @@ TEST_F(EigenTest, RandomMatricesSatisfyAVEqualsVD) {
         ASSERT_FALSE(control::ErrorFlag) << "order " << n << " trial " << trial;
         long double r = Residual(A, s);
         worst = std::max(worst, r);
-        EXPECT_LT(r, 4) << "order " << n << " trial " << trial << (real ? " real" : " complex");
+        EXPECT_LT(r, RandomBound) << "order " << n << " trial " << trial << (real ? " real" : " complex");
         // The eigenvalues by themselves are those of D, and add up to the trace.
         std::vector<C> e = Values(A);
         C trace = 0, sum = 0;
@@ -194,19 +200,109 @@ TEST_F(EigenTest, SizeAndShapeErrors) {
   values::DisposeMatrix(big);
 }
 
-TEST_F(EigenTest, ZeroMatrixIsDivisionByZero) {
-  Matrix E, V, D;
-  for (int n = 2; n <= 10; n += 8) {
-    Matrix Z = ToMatrix(Dense(n, n));
-    EXPECT_EXECUTION_ERROR(22, numeric::Eigenvalues(E, Z), &E);
-    EXPECT_EXECUTION_ERROR(22, numeric::EigenSystem(V, D, Z), &V, &D);
-    values::DisposeMatrix(Z);
+// Matrices with repeated eigenvalues: the back-substitution divides by
+// MachineEpsilon times the norm at each level where two eigenvalues are
+// equal, so that the eigenvectors of the Jordan block and of the unit
+// triangular matrix grow like 1E17 per level and leave the band from order
+// 7 on. Those columns are solved with scaling; the eigenvalues and the other
+// columns are unaffected.
+TEST_F(EigenTest, RepeatedEigenvaluesSucceed) {
+  struct Case {
+    std::string name;
+    Dense A;
+    bool triangular;  // the eigenvalues are the diagonal, exactly
+    bool nilpotent = false;
+  };
+  std::vector<Case> cases;
+  for (int n = 2; n <= 10; ++n) {
+    const std::string order = " of order " + std::to_string(n);
+    Dense jordan(n, n), unit(n, n), nilpotent(n, n);
+    for (int i = 1; i <= n; ++i)
+      for (int j = i; j <= n; ++j) {
+        jordan(i, j) = i == j ? 2 : j == i + 1 ? 1 : 0;
+        unit(i, j) = i == j ? 1 : -0.5;
+        nilpotent(i, j) = i == j ? 0 : 1;
+      }
+    // Nilpotent matrices that are not triangular: the shift below the
+    // diagonal, and u v' with u = 1..n and v' u = 0.
+    Dense lower(n, n), rankOne(n, n);
+    for (int i = 2; i <= n; ++i) lower(i, i - 1) = 1;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) rankOne(i, j) = i * (j == 1 ? -(n * (n + 1) / 2 - 1) : 1);
+    cases.push_back({"Jordan block" + order, jordan, true});
+    cases.push_back({"unit triangle with -0.5" + order, unit, true});
+    cases.push_back({"strict upper triangle of ones" + order, nilpotent, true});
+    cases.push_back({"shift below the diagonal" + order, lower, false, true});
+    cases.push_back({"rank-one nilpotent" + order, rankOne, false, true});
+    cases.push_back({"zeros" + order, Dense(n, n), true});
   }
-  // Order 1 has no back-substitution: EIG(0) is 0.
-  std::vector<C> zero = Values(Dense(1, 1));
+  cases.push_back({"sparse integer example", Real(5, 5, {0, 0, 0, 0, 0, 1, 1, 2, 0, 0, 2, 0, 0, 0, 0, 2, -1, 0, 0, 0, 0, 0, 0, -1, 2}), false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = c.A.rows;
+    std::vector<C> values = Values(c.A);
+    ASSERT_FALSE(control::ErrorFlag);
+    System s = Vectors(c.A);
+    ASSERT_FALSE(control::ErrorFlag);
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(values[std::size_t(i - 1)], s.D(i, i)) << i;
+      if (c.triangular) {
+        EXPECT_EQ(values[std::size_t(i - 1)], c.A(i, i)) << i;
+      } else if (c.nilpotent) {  // a defective eigenvalue moves by about the root of the rounding
+        EXPECT_LT(std::abs(values[std::size_t(i - 1)]), std::sqrt(Eps) * Norm(c.A)) << i;
+      }
+    }
+    EXPECT_LT(Residual(c.A, s), 4);
+  }
+  // The example's eigenvalues are 0 (three times), 1 and 2.
+  std::vector<C> example = Values(cases.back().A);
+  EXPECT_TRUE(SameSet(example, {0, 0, 0, 1, 2}, 1e-5L));
+}
+
+// The zero matrix has the unit vectors as eigenvectors; a column that stays
+// inside the band keeps the plain back-substitution, bit for bit.
+TEST_F(EigenTest, ZeroMatrixAndPlainColumns) {
+  for (int n = 2; n <= 10; n += 8) {
+    System s = Vectors(Dense(n, n));
+    ASSERT_FALSE(control::ErrorFlag);
+    EXPECT_EQ(Norm(Sub(s.V, Identity(n))), 0);
+    EXPECT_EQ(Norm(s.D), 0);
+  }
+  // The Jordan block of order 7: the first component of column e is
+  // (1 / (eps * norm))^(e - 1), formed one division at a time and stored,
+  // with the norm 7 * 2 + 6 * 1; column 7 would reach 1E105 and is scaled,
+  // so that its first component carries the vector.
+  Dense J(7, 7);
+  for (int i = 1; i <= 7; ++i) {
+    J(i, i) = 2;
+    if (i < 7) J(i, i + 1) = 1;
+  }
+  System s = Vectors(J);
+  ASSERT_FALSE(control::ErrorFlag);
+  const long double small = 20 * (long double)numeric::MachineEpsilon;
+  double plain = 1;
+  for (int e = 2; e <= 6; ++e) {
+    plain = double((long double)plain / small);
+    EXPECT_EQ(s.V(1, e), C(plain)) << "column " << e;
+    EXPECT_EQ(s.V(e, e), C(1)) << "column " << e;
+  }
+  EXPECT_GE(std::abs(s.V(1, 7)), 1);
+  EXPECT_LT(std::abs(s.V(2, 7)), 1e-17L);
+  for (int i = 3; i <= 7; ++i) EXPECT_LT(std::abs(s.V(i, 7)), 1e-34L) << i;
+}
+
+// The Hessenberg matrix is held in stored reals: this sparse integer
+// matrix converges at once so, and runs into the iteration limit when it is
+// held in the working format.
+TEST_F(EigenTest, StoredHessenbergConvergesWhereTheWorkingFormatStalls) {
+  Matrix A = ToMatrix(Real(5, 5, {0, 0, 0, 0, 0, 1, 1, 2, 0, 0, 2, 0, 0, 0, 0, 2, -1, 0, 0, 0, 0, 0, 0, -1, 2}));
+  Matrix E, unused;
+  numeric::EigenCompute(false, E, unused, A, numeric::EigenStorage::Stored);
   EXPECT_FALSE(control::ErrorFlag);
-  ASSERT_EQ(zero.size(), 1u);
-  EXPECT_EQ(zero[0], C(0));
+  EXPECT_EQ(E.rows, 5);
+  values::DisposeMatrix(E);
+  EXPECT_EXECUTION_ERROR(86, numeric::EigenCompute(false, E, unused, A, numeric::EigenStorage::Working), &E);
+  values::DisposeMatrix(A);
 }
 
 TEST_F(EigenTest, UserBreakEndsTheIteration) {

@@ -4,6 +4,7 @@
 // std::complex<long double> where a value is computed.
 #include <complex>
 #include <cstring>
+#include <vector>
 
 #include "numeric_testing.h"
 
@@ -307,6 +308,57 @@ TEST_F(MathLibCTest, InverseTrigonometry) {
   EXPECT_TRUE(Near(r, C(0), 0));
   CArcTan(r, C(0, 1));  // i - z vanishes
   ExpectError(22);
+}
+
+// The elementwise functions of a real argument inside their real domain
+// give a real result: ATAN of every real, ASIN and ACOS in [-1, 1], and the
+// others on the arguments where they are real. A spurious imaginary part of
+// rounding size would make FORMAT LONG show the value in complex layout.
+TEST_F(MathLibCTest, RealArgumentsGiveRealResults) {
+  std::vector<double> inside = {0, -0.0, 1, -1, 0.5, -0.5, 1e-25, -1e-25, 0.999999, -0.3, 1e-300, 0.7071067811865476};
+  for (double x = -1; x <= 1; x += 0.0625) inside.push_back(x);
+  std::vector<double> all = inside;
+  for (double x : {3.0, -3.0, 1e10, -1e10, 1e300, 123.456, -7.5e-3}) all.push_back(x);
+  using Unary = void (*)(Complex&, Complex);
+  struct Fn {
+    const char* name;
+    Unary f;
+    Host (*host)(const Host&);
+    const std::vector<double>& args;
+  };
+  const Fn fns[] = {{"atan", CArcTan, std::atan, all},
+                    {"asin", CArcSin, std::asin, inside},
+                    {"acos", CArcCos, std::acos, inside},
+                    {"sin", CSin, std::sin, inside},
+                    {"cos", CCos, std::cos, inside},
+                    {"tan", CTan, std::tan, inside},
+                    {"exp", CExp, std::exp, inside}};
+  for (const Fn& fn : fns)
+    for (double x : fn.args) {
+      Complex r{7, 7};
+      fn.f(r, C(x));
+      ExpectNoError();
+      EXPECT_EQ(r.im, 0) << fn.name << "(" << x << ")";
+      EXPECT_TRUE(Near(r, FromHost(fn.host(Host(x))), 4e-15)) << fn.name << "(" << x << ")";
+    }
+  for (double x : {0.5, 2.0, 1e-30, 1e30, 10.0}) {
+    Complex r;
+    CLog(r, C(x));
+    EXPECT_EQ(r.im, 0) << "log " << x;
+    CSqrt(r, C(x));
+    EXPECT_EQ(r.im, 0) << "sqrt " << x;
+    CPower(r, C(x), C(0.3));
+    EXPECT_EQ(r.im, 0) << x << "^0.3";
+  }
+  // The real part keeps what the complex formula gives.
+  Complex r;
+  CArcTan(r, C(0.5));
+  EXPECT_EQ(r.re, 0.463647609000806);
+  // Outside [-1, 1] the results stay complex.
+  CArcSin(r, C(2));
+  EXPECT_NE(r.im, 0);
+  CArcCos(r, C(-1.5));
+  EXPECT_NE(r.im, 0);
 }
 
 // Every routine on every pair of extreme parts, under the trapping

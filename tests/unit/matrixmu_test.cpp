@@ -3,7 +3,16 @@
 // matrix exponential with its tolerance rule.
 #include "numeric/matrixmu.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "numeric/mathlibr.h"
 #include "numeric_testing.h"
+#include "platform/arith.h"
 
 namespace {
 
@@ -107,30 +116,101 @@ TEST_F(MatrixMuTest, RowSumNormAndIdentity) {
   EXPECT_TRUE(MatrixNear(Own(I), M({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), 0));
 }
 
-TEST_F(MatrixMuTest, MatrixExponential) {
-  auto expm = [&](Matrix a) -> Matrix& {
+// The distance of two positive doubles in units of the last place.
+long Ulps(double a, double b) {
+  std::int64_t x, y;
+  std::memcpy(&x, &a, 8);
+  std::memcpy(&y, &b, 8);
+  return long(x > y ? x - y : y - x);
+}
+
+class MatrixExpTest : public MatrixMuTest {
+ protected:
+  Matrix& Expm(Matrix a) {
     Matrix c = {7, 7, nullptr};
     MatExp(c, a);
     return Own(c);
-  };
-  EXPECT_TRUE(MatrixNear(expm(Sized(2, 2)), M({{1, 0}, {0, 1}}), 0));
-  EXPECT_TRUE(MatrixNear(expm(M({{0, 1}, {0, 0}})), M({{1, 1}, {0, 1}}), 0));
-  // The tolerance is absolute: the first term below 1.0E-4 is left out.
-  EXPECT_TRUE(MatrixNear(expm(M({{1}})), M({{2.718281828459045}}), 1e-4));
-  EXPECT_FALSE(MatrixNear(expm(M({{1}})), M({{2.718281828459045}}), 1e-6));
-  EXPECT_TRUE(MatrixNear(expm(M({{0, -1}, {1, 0}})), M({{0.5403023058681398, -0.8414709848078965},
-                                                        {0.8414709848078965, 0.5403023058681398}}), 1e-4));
-  // Near the norm limit e^5 the terms grow to about 1E63 before they fall.
-  Matrix& big = expm(M({{-148}}));
+  }
+  // EXP itself is within a few units of e^x on either side.
+  static constexpr long FewUlps = 8;
+};
+
+// EXPM is accurate to the working precision: a scalar gives EXP of it to a
+// few units of the last place over the whole range EXPM takes, also where the
+// terms of the series cancel (large negative arguments), and lies within 3
+// units of e^x.
+TEST_F(MatrixExpTest, ScalarsAgreeWithExp) {
+  std::vector<double> xs = {1, -1, 0.5, -20, -50, -145, -148, 5, 1e-10, -1e-10, 0.25, 0};
+  for (double x = -145; x <= 5; x += 0.37) xs.push_back(x);
+  long worst = 0;
+  for (double x : xs) {
+    Matrix& e = Expm(M({{x}}));
+    ExpectNoError();
+    ASSERT_EQ(e.rows, 1);
+    const double got = e.elems[0].re;
+    EXPECT_EQ(e.elems[0].im, 0) << x;
+    const long d = Ulps(got, RealExp(x));
+    worst = std::max(worst, d);
+    EXPECT_LE(d, FewUlps) << "EXPM(" << x << ") = " << got << ", EXP gives " << RealExp(x);
+    const double exact = platform::WithNearestRounding([&] { return double(std::exp((long double)x)); });
+    EXPECT_LE(Ulps(got, exact), 3) << "EXPM(" << x << ") = " << got << ", e^x = " << exact;
+  }
+  RecordProperty("worst_ulps_from_exp", std::to_string(worst));
+}
+
+// Closed forms: a diagonal matrix gives EXP of its elements; a triangular one
+// with a large negative eigenvalue, a nilpotent one (the finite series) and
+// rotation generators (cosines and sines).
+TEST_F(MatrixExpTest, ClosedForms) {
+  const double d[] = {-145, -20, -1, 0, 0.5, 1, 5};
+  Matrix D = Sized(7, 7);
+  for (int i = 0; i < 7; i++) values::Elem(D, i + 1, i + 1) = Complex{d[i], 0};
+  Matrix& eD = Expm(D);
   ExpectNoError();
-  EXPECT_EQ(big.rows, 1);
-  EXPECT_EQ(big.cols, 1);
-  Matrix c = expm(M({{200}}));
+  for (int i = 1; i <= 7; i++)
+    for (int j = 1; j <= 7; j++) {
+      const Complex z = values::Elem(eD, i, j);
+      EXPECT_EQ(z.im, 0);
+      if (i != j)
+        EXPECT_EQ(z.re, 0) << i << "," << j;
+      else
+        EXPECT_LE(Ulps(z.re, RealExp(d[i - 1])), FewUlps) << "exp(" << d[i - 1] << ")";
+    }
+
+  // [-50 49; 0 -1] = P diag(-50, -1) P^-1 with P = [1 1; 0 1].
+  const double e50 = RealExp(-50), e1 = RealExp(-1);
+  EXPECT_TRUE(MatrixNear(Expm(M({{-50, 49}, {0, -1}})), M({{e50, e1 - e50}, {0, e1}}), 1e-16));
+  EXPECT_LE(Ulps(Expm(M({{-50, 49}, {0, -1}})).elems[0].re, e50), FewUlps);
+
+  // c times the shift of order 4: I + N + N^2/2 + N^3/6.
+  const double c = 3;
+  Matrix& eN = Expm(M({{0, c, 0, 0}, {0, 0, c, 0}, {0, 0, 0, c}, {0, 0, 0, 0}}));
+  EXPECT_TRUE(MatrixNear(eN, M({{1, c, c * c / 2, c * c * c / 6}, {0, 1, c, c * c / 2}, {0, 0, 1, c}, {0, 0, 0, 1}}), 4e-15));
+  EXPECT_TRUE(MatrixNear(Expm(M({{0, 1}, {0, 0}})), M({{1, 1}, {0, 1}}), 0));
+  EXPECT_TRUE(MatrixNear(Expm(Sized(2, 2)), M({{1, 0}, {0, 1}}), 0));
+
+  for (double t : {1.0, 2.5, -3.0, 50.0, 140.0}) {
+    const double co = RealCos(t), si = RealSin(t);
+    EXPECT_TRUE(MatrixNear(Expm(M({{0, -t}, {t, 0}})), M({{co, -si}, {si, co}}), 1e-14)) << t;
+    // i t: the scalar e^(it) = cos t + i sin t.
+    EXPECT_TRUE(MatrixNear(Expm(M({{{0, t}}})), M({{{co, si}}}), 1e-14)) << t;
+  }
+  ExpectNoError();
+}
+
+TEST_F(MatrixExpTest, Errors) {
+  Matrix c = Expm(M({{200}}));
   ExpectError(73);
   EXPECT_TRUE(IsEmptyMatrix(c));
-  c = expm(M({{1, 2, 3}, {4, 5, 6}}));
+  c = Expm(M({{1, 2, 3}, {4, 5, 6}}));
   ExpectError(72);
   EXPECT_TRUE(IsEmptyMatrix(c));
+  // The limit is on the row-sum norm: e^5 is about 148.41.
+  c = Expm(M({{100, 48.5}, {0, 1}}));
+  ExpectError(73);
+  Matrix& ok = Expm(M({{-100, 48.4}, {0, 1}}));
+  ExpectNoError();
+  EXPECT_EQ(ok.rows, 2);
 }
 
 }  // namespace
