@@ -132,10 +132,49 @@ TEST_F(CommandActions, HowReportsTheUserFunctionArea) {
   control::CodeLimit = 10000;
 }
 
-TEST_F(CommandActions, CommandsNotBuiltYetSaySo) {
-  const int mark = console::Editor().btx;
-  Run("TYPE", "foo");
-  EXPECT_NE(TranscriptFrom(mark).find("TYPE is not available yet."), std::string::npos);
+// TYPE and EDIT: the first word names the file (found as a .m file first,
+// then without extension), the second is the text to find first.
+TEST_F(CommandActions, TypeAndEditLeaveTheirRequests) {
+  WriteFile("foo.m", "x = 1\n");
+  WriteFile("plain", "text\n");
+  struct Case {
+    const char* word;
+    const char* arg;
+    bool list, edit;
+    const char* file;
+    const char* find;
+  };
+  const Case cases[] = {
+      {"TYPE", "  foo   bar baz", true, false, "foo.m", "bar"},
+      {"type", "plain", true, false, "plain", ""},
+      {"TYPE", "nothere.txt", true, false, "nothere.txt", ""},  // the lister reports it
+      {"EDIT", "foo x", false, true, "foo.m", "x"},
+      {"edit", "plain", false, true, "plain", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + c.arg);
+    console::ListRequest = console::EditRequest = false;
+    language::EnterUserFunction("f");
+    Run(c.word, c.arg);
+    EXPECT_EQ(console::ListRequest, c.list);
+    EXPECT_EQ(console::EditRequest, c.edit);
+    EXPECT_EQ(std::filesystem::path(console::RequestFile.c_str()).filename().string(), c.file);
+    EXPECT_STREQ(console::RequestFind.c_str(), c.find);
+    if (c.edit) {
+      EXPECT_EQ(language::FnCount, 0);  // compiled functions are dropped
+    }
+    language::ClearUserFunctions();
+  }
+  console::ListRequest = console::EditRequest = false;
+}
+
+TEST_F(CommandActions, EditOfAMissingFileAsksBeforeCreatingIt) {
+  console::EditRequest = false;
+  Run("EDIT", "newone");  // no yes on the headless screen: nothing happens
+  EXPECT_FALSE(console::EditRequest);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "newone"));
+  Run("EDIT", "");  // the input box answers Esc: the command ends
+  EXPECT_FALSE(console::EditRequest);
 }
 
 // CLEAR alone asks first; a yes empties every variable and drops the
