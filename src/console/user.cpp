@@ -1212,6 +1212,20 @@ void HandOutBeforeWait() {
   }
 }
 
+namespace {
+
+// Set while GetUserBuffer or ReadInputLine lets the user type.
+bool entryOpen = false;
+
+struct EntryScope {
+  EntryScope() { entryOpen = true; }
+  ~EntryScope() { entryOpen = false; }
+};
+
+}  // namespace
+
+bool EntryOpen() { return entryOpen; }
+
 bool OpenPromptLineEmpty() {
   if (E.text == nullptr) return false;
   int lf = PrevLF(E.btx);
@@ -1222,6 +1236,7 @@ bool OpenPromptLineEmpty() {
 // ---- Input operations -----------------------------------------------------
 
 void GetUserBuffer(const char* need) {
+  EntryScope entry;
   if (need != nullptr && need[0] != 0) ShowNeed(need);
   if (LineMode()) {
     std::string line;
@@ -1241,6 +1256,7 @@ void GetUserBuffer(const char* need) {
 }
 
 void ReadInputLine(char* s, int cap) {
+  EntryScope entry;
   go(E.btx);
   E.edx = E.btx - 1;
   bool escaped = false;

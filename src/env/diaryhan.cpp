@@ -30,6 +30,14 @@ std::string held;  // the open line not yet written to the sink
 // given up).
 int lastWriteError = 0;
 
+// Diary text not yet in the file. A write that fails while the user types
+// a statement (or line mode reads one) is not followed by the dialog at
+// once, since its report would land in the statement: the text waits here,
+// later text joins it, and the next hand-off after the entry tries again
+// with the dialog.
+std::string pending;
+bool failureWaiting = false;
+
 void ToSink(const std::string& chunk) {
   for (char ch : chunk) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -185,6 +193,8 @@ void InitDiary() {
   DiaryName = "diary.";
   SpaceWarning = 0;
   lastWriteError = 0;
+  pending.clear();
+  failureWaiting = false;
 }
 
 void OpenDiary(const char* name) {
@@ -248,11 +258,22 @@ void WriteDiary(const char* text, int first, int count) {
   const std::string chunk(text + first, static_cast<std::size_t>(count));
   if (sink != nullptr) ToSink(chunk);
   if (!DiaryOpen) return;
+  pending += chunk;
+  const bool canReport = !console::EntryOpen();
+  if (failureWaiting && !canReport) return;
+  failureWaiting = false;
   CheckDiskSpace();
   for (;;) {
-    int r = WriteString(DiaryName.c_str(), chunk, true, true);
-    if (r == 0) return;
+    int r = WriteString(DiaryName.c_str(), pending, true, true);
+    if (r == 0) {
+      pending.clear();
+      return;
+    }
     lastWriteError = r;
+    if (!canReport) {
+      failureWaiting = true;
+      return;
+    }
     char name[control::PathCap + 1];
     control::StrAssign(name, control::PathCap, DiaryName.c_str());
     switch (console::DiskWriteProblem(r, name)) {
@@ -260,10 +281,14 @@ void WriteDiary(const char* text, int first, int count) {
         break;  // try again
       case 2:
         ReplaceDiaryFile(name);
-        if (!DiaryOpen) return;
+        if (!DiaryOpen) {
+          pending.clear();
+          return;
+        }
         break;
       default:
         GiveUp();
+        pending.clear();
         return;
     }
   }
