@@ -20,6 +20,7 @@
 #include "env/diaryhan.h"
 #include "env/qvdos.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "platform/screen.h"
 
 namespace snapshot_test {
