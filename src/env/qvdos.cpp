@@ -36,7 +36,7 @@ namespace env {
 
 int DosResult = 0;
 control::Str<255> SearchPath;
-control::PathName StartDirectory;
+control::Str<StartDirectoryCap> StartDirectory;
 control::Str<127> CommandProcessor;
 
 namespace {
@@ -60,9 +60,11 @@ void RemoveBlanks(char* s) {
 bool askedHost = false;
 
 bool Try(char* name, const char* candidate) {
-  char buf[control::PathCap + 1];
-  control::StrAssign(buf, control::PathCap, candidate);
+  char buf[StartDirectoryCap + control::PathCap + 2];
+  control::StrAssign(buf, StartDirectoryCap + control::PathCap + 1, candidate);
   platform::NormalizePath(buf);
+  // A candidate longer than a path would be cut to the name of another file.
+  if (std::strlen(buf) > static_cast<std::size_t>(control::PathCap)) return false;
   if (!platform::ResolveName(buf, control::PathCap)) return false;
   askedHost = true;
   if (platform::IsDirectory(buf)) return false;
@@ -79,7 +81,7 @@ struct MissCache {
   static constexpr int Size = 16;  // distinct names of one statement, typically
   std::uint64_t stamp = ~std::uint64_t(0);
   control::Str<255> searchPath;
-  control::PathName startDirectory;
+  control::Str<StartDirectoryCap> startDirectory;
   char names[Size][control::PathCap + 1] = {};
   int count = 0;
   int next = 0;  // the entry to overwrite when full
@@ -164,26 +166,26 @@ namespace {
 bool Search(char* name) {
   char original[control::PathCap + 1];
   control::StrAssign(original, control::PathCap, name);
-  char candidate[2 * control::PathCap + 2];
+  char candidate[StartDirectoryCap + control::PathCap + 2];
   if (Try(name, original)) return true;
   int pos = 0;
   for (;;) {
     char element[control::PathCap + 2];
     NextPathElement(element, pos);
     if (element[0] == 0) break;
-    control::StrAssign(candidate, 2 * control::PathCap + 1, element);
-    control::StrAppend(candidate, 2 * control::PathCap + 1, original);
+    control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, element);
+    control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
     if (Try(name, candidate)) return true;
   }
-  control::StrAssign(candidate, 2 * control::PathCap + 1, StartDirectory.c_str());
-  control::StrAppend(candidate, 2 * control::PathCap + 1, "/");
-  control::StrAppend(candidate, 2 * control::PathCap + 1, original);
+  control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, StartDirectory.c_str());
+  control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, "/");
+  control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
   if (Try(name, candidate)) return true;
   if (IsShippedDataFile(original)) {
     for (const char* dir : {QV_INSTALL_DATA_DIR, QV_DATA_DIR}) {
-      control::StrAssign(candidate, 2 * control::PathCap + 1, dir);
-      control::StrAppend(candidate, 2 * control::PathCap + 1, "/");
-      control::StrAppend(candidate, 2 * control::PathCap + 1, original);
+      control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, dir);
+      control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, "/");
+      control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
       if (Try(name, candidate)) return true;
     }
   }
@@ -238,15 +240,16 @@ int DirectoryError(int err) {
 }  // namespace
 
 void ChangeDir(const char* dir) {
-  char d[control::ArgCap + 1];
-  control::StrAssign(d, control::ArgCap, dir);
-  RemoveBlanks(d);
-  platform::NormalizePath(d);
-  if (d[0] == 0) {
+  std::string d;
+  for (const char* p = dir; *p != 0; ++p)
+    if (*p != ' ') d += *p;
+  platform::NormalizePath(d.data());
+  d.resize(std::strlen(d.c_str()));
+  if (d.empty()) {
     DosResult = 0;
     return;
   }
-  DosResult = ::chdir(d) == 0 ? 0 : DirectoryError(errno);
+  DosResult = ::chdir(d.c_str()) == 0 ? 0 : DirectoryError(errno);
   // The kept listings are keyed by relative names.
   platform::ForgetDirectoryListings();
 }
@@ -258,10 +261,7 @@ void ListDirectory(char* pattern, DirEntry* entries, int capacity, int& count) {
   control::StrAssign(p, control::ArgCap, pattern);
   RemoveBlanks(p);
   char full[control::PathCap + 1];
-  if (p[0] == 0) {
-    GetCurrentDir(full);
-    if (full[std::strlen(full) - 1] != '/') control::StrAppend(full, control::PathCap, "/");
-  } else if (!ExpandPath(p, full)) {
+  if (!ExpandPath(p, full)) {
     DosResult = 3;  // too long to name a directory
     return;
   }

@@ -18,7 +18,10 @@ namespace env {
 
 extern int DosResult;                       // result of the last service, 0 = success
 extern control::Str<255> SearchPath;        // directories separated by ";"
-extern control::PathName StartDirectory;    // the working directory at start
+// The working directory at start. Held whole (not cut at the 65
+// characters of a path): CHDIR alone and QUIT go back to it.
+constexpr int StartDirectoryCap = 1023;
+extern control::Str<StartDirectoryCap> StartDirectory;
 extern control::Str<127> CommandProcessor;  // COMSPEC, else $SHELL, else /bin/sh
 
 // Takes the command processor from the environment, records the start-up
@@ -47,8 +50,9 @@ bool FindOnPath(char* name);
 
 // The current directory (the host's full path; "/" at the root).
 void GetCurrentDir(char* dir);
-// Changes the current directory (blanks removed; a drive prefix alone only
-// succeeds). DosResult 0, or 3 for a missing directory, 5 access denied.
+// Changes the current directory (blanks removed, "\" read as "/", a drive
+// prefix dropped; nothing left: only success). DosResult 0, or 3 for a
+// missing directory, 5 access denied.
 void ChangeDir(const char* dir);
 
 constexpr int DirEntryCap = 64;  // characters of one listed name
