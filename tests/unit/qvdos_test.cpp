@@ -194,6 +194,30 @@ TEST_F(DosServices, ChangeDirAndItsResults) {
   }
 }
 
+// CHDIR alone and QUIT go back to a start-up directory of any length; a
+// file search never tries a candidate cut to fit a path.
+TEST_F(DosServices, ALongStartDirectoryIsKeptWhole) {
+  const std::string saved = env::StartDirectory.c_str();
+  const std::filesystem::path deep = dir_ / std::string(40, 'd') / std::string(40, 'e');
+  std::filesystem::create_directories(deep);
+  std::ofstream(deep / "f.m") << "x";
+  std::ofstream(dir_ / std::string(40, 'd') / "f.m") << "x";
+  env::StartDirectory = deep.c_str();
+  env::InitCommands();
+  int chdir = 0;
+  ASSERT_TRUE(env::IsCommand("CHDIR", chdir));
+  env::ExecuteCommand(chdir, "");
+  EXPECT_EQ(env::DosResult, 0);
+  EXPECT_EQ(std::filesystem::current_path(), deep);
+  env::ChangeDir(dir_.c_str());
+  char name[control::PathCap + 1] = "f.m";
+  EXPECT_FALSE(env::FindOnPath(name)) << name;  // the start-up directory's path is too long
+  env::Quit();
+  EXPECT_EQ(std::filesystem::current_path(), deep);
+  env::QuitFlag = false;
+  env::StartDirectory = saved.c_str();
+}
+
 TEST_F(DosServices, ListDirectoryCompletesThePatternAndCountsBeyondItsRoom) {
   std::filesystem::create_directories(dir_ / "many" / "subdir");
   for (int i = 0; i < 599; ++i) std::ofstream(dir_ / "many" / ("f" + std::to_string(1000 + i))) << "";
