@@ -501,7 +501,8 @@ void Execute(const char* program, const char* arguments) {
     SplitWords(arguments, argv);
   } else {
     // The command processor gets the line as the user typed it.
-    std::string line = std::string(program) + " " + arguments;
+    std::string line = program;
+    if (arguments[0] != 0) line = line + " " + arguments;
     console::ConsoleWriteString("Executing ");
     console::ConsoleWriteString(CommandProcessor.c_str());
     console::ConsoleWriteString(" -c ");
