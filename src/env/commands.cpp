@@ -197,11 +197,9 @@ void EditOrType(bool edit, const char* argument) {
       std::string question = std::string(name) + " does not exist. Create";
       if (!console::AskYesNo(question.c_str())) return;
       // A file that cannot be made shows when the editor cannot load it.
-      char path[control::PathCap + 1];
-      control::StrAssign(path, control::PathCap, name);
-      platform::NormalizePath(path);
+      platform::NormalizePath(name);
       platform::File f;
-      if (platform::FileCreate(f, path) == 0) platform::FileClose(f);
+      if (platform::FileCreate(f, name) == 0) platform::FileClose(f);
     }
     language::ClearUserFunctions();
     console::EditRequest = true;

@@ -224,6 +224,8 @@ void OpenDiary(const char* name) {
   console::WriteL();
   DiaryOpen = true;
   SpaceWarning = 0;
+  pending.clear();
+  failureWaiting = false;
 }
 
 void CloseDiary(bool quiet) {

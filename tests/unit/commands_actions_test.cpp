@@ -175,6 +175,13 @@ TEST_F(CommandActions, EditOfAMissingFileAsksBeforeCreatingIt) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "newone"));
   Run("EDIT", "");  // the input box answers Esc: the command ends
   EXPECT_FALSE(console::EditRequest);
+  screen_.QueueKey('y');  // yes: an empty file of that name (no extension) is made
+  Run("EDIT", "newone");
+  EXPECT_TRUE(console::EditRequest);
+  EXPECT_STREQ(console::RequestFile.c_str(), "newone");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "newone"));
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "newone"), 0u);
+  console::EditRequest = false;
 }
 
 // CLEAR alone asks first; a yes empties every variable and drops the
