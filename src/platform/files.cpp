@@ -191,6 +191,16 @@ std::uint64_t ListingStamp() { return listingStamp; }
 
 namespace {
 
+// A name that does not exist: "path not found" (3) when a directory that
+// the name needs is missing, else "file not found" (2).
+int NotFoundCode(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos || slash == 0) return 2;
+  struct stat st;
+  const std::string dir = name.substr(0, slash);
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
+}
+
 // open(2) under the fault seam and the critical handler.
 int OpenAs(File& f, FileOp op, const char* name, int flags) {
   for (;;) {
@@ -202,7 +212,7 @@ int OpenAs(File& f, FileOp op, const char* name, int flags) {
     }
     f.fd = -1;
     int code = 0;
-    if (!RetryAfter(err, code)) return code;
+    if (!RetryAfter(err, code)) return err == ENOENT ? NotFoundCode(name) : code;
   }
 }
 
@@ -220,7 +230,7 @@ int FileAppend(File& f, const char* name) {
 
 int FileOpenRead(File& f, const char* name) {
   std::string s(name);
-  if (!Resolve(s)) { f.fd = -1; return 2; }
+  if (!Resolve(s)) { f.fd = -1; return NotFoundCode(s); }
   if (IsDirectory(s.c_str())) { f.fd = -1; return 5; }
   return OpenAs(f, FileOp::Open, s.c_str(), O_RDONLY | O_CLOEXEC);
 }

@@ -168,7 +168,8 @@ TEST_F(LineModeSession, AVanishedDiaryIsGivenUpAndStandardOutputKeepsAll) {
   std::filesystem::create_directory(dir_ / "sub");
   const std::string out = Session(std::string("diary sub/g.txt\n!rm -rf sub\n") + Statements + "diary off\ndiary ?\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "sub"));
-  EXPECT_NE(out.find("<2>"), std::string::npos) << out;
+  EXPECT_NE(out.find("<3>"), std::string::npos) << out;  // its directory went with it
+  EXPECT_NE(out.find("Path not found"), std::string::npos);
   EXPECT_NE(out.find(std::string(20, '@') + " Output to diary file is discontinued. "), std::string::npos) << out;
   EXPECT_NE(out.find(" #> disp(7)"), std::string::npos);
   EXPECT_NE(out.find("No diary is now open."), std::string::npos);
