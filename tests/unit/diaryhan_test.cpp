@@ -315,6 +315,36 @@ TEST_F(Diary, NewFileCarriesOn) {
   EXPECT_EQ(Lines(Here("seam.txt")).find("moved line"), std::string::npos);
 }
 
+// A block that fails while output grows: the dialog's answer moves the
+// diary to a new file, and the two files together hold the transcript from
+// the opening on, in order, each piece once.
+TEST_F(Diary, AFailureAmidOutputLosesAndRepeatsNothing) {
+  const int from = console::Editor().btx;
+  env::OpenDiary("one.txt");
+  for (int i = 0; i < 400; ++i) {
+    if (i == 150) {
+      platform::FailNextFileOp(platform::FileOp::Append, ENOSPC);
+      Keys({'n'});
+      Type("two.txt");
+      Keys({console::KeyEnter});
+    }
+    Output(("output line " + std::to_string(i)).c_str());
+  }
+  env::CloseDiary(false);
+  EXPECT_FALSE(screen.KeyWaiting());
+  std::string want;
+  const console::EditorState& e = console::Editor();
+  for (int p = from; p < e.btx; ++p) {
+    unsigned char ch = static_cast<unsigned char>(e.text[p]);
+    if (ch != '\r') want += (ch == '\n' || (ch >= 32 && ch <= 126)) ? static_cast<char>(ch) : ' ';
+  }
+  const std::string both = Lines(Here("one.txt")) + Lines(Here("two.txt"));
+  EXPECT_GT(Lines(Here("one.txt")).size(), 1000u);
+  EXPECT_GT(Lines(Here("two.txt")).size(), 1000u);
+  EXPECT_TRUE(want.compare(0, both.size(), both) == 0) << "the two files are not the transcript's text";
+  EXPECT_NE(both.find(" closed at  Date/Time: "), std::string::npos);
+}
+
 TEST_F(Diary, EscAtTheCannotOpenDialogGivesTheDiaryUp) {
   env::OpenDiary("seam.txt");
   console::FlushDiary();
