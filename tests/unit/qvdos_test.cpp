@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,42 @@ TEST_F(DosServices, ExpandPathGivesTheFullPath) {
   char path[control::PathCap + 1];
   EXPECT_FALSE(env::ExpandPath(std::string(60, 'y').c_str(), path)) << "too long for a path";
   EXPECT_STREQ(path, "");
+}
+
+// At start-up: the command processor from COMSPEC, else SHELL, else
+// /bin/sh; the start-up directory; the search path without its blanks.
+TEST_F(DosServices, StartUpState) {
+  const std::string path = env::SearchPath.c_str(), start = env::StartDirectory.c_str(),
+                    processor = env::CommandProcessor.c_str();
+  const char* comspec = std::getenv("COMSPEC");
+  const char* shell = std::getenv("SHELL");
+  const std::string oldComspec = comspec ? comspec : "", oldShell = shell ? shell : "";
+  struct Case {
+    const char* comspec;
+    const char* shell;
+    const char* processor;
+  };
+  const Case cases[] = {{"/bin/dash", "/bin/zsh", "/bin/dash"}, {nullptr, "/bin/zsh", "/bin/zsh"},
+                        {nullptr, nullptr, "/bin/sh"}, {"", "", "/bin/sh"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.processor);
+    if (c.comspec) setenv("COMSPEC", c.comspec, 1);
+    else unsetenv("COMSPEC");
+    if (c.shell) setenv("SHELL", c.shell, 1);
+    else unsetenv("SHELL");
+    env::InitDosServices(" lib ; c:/m ;; ");
+    EXPECT_STREQ(env::CommandProcessor.c_str(), c.processor);
+    EXPECT_STREQ(env::SearchPath.c_str(), "lib;c:/m;;");
+    EXPECT_STREQ(env::StartDirectory.c_str(), Cwd().c_str());
+    EXPECT_EQ(env::DosResult, 0);
+  }
+  if (comspec) setenv("COMSPEC", oldComspec.c_str(), 1);
+  else unsetenv("COMSPEC");
+  if (shell) setenv("SHELL", oldShell.c_str(), 1);
+  else unsetenv("SHELL");
+  env::SearchPath = path.c_str();
+  env::StartDirectory = start.c_str();
+  env::CommandProcessor = processor.c_str();
 }
 
 TEST_F(DosServices, NextPathElementWalksTheSearchPath) {
