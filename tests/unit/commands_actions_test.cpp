@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "env/commands.h"
 #include "env/qvdos.h"
 #include "console_fixture.h"
+#include "snapshot_fixture.h"
 #include "front_end_fixture.h"
 #include "language/tables.h"
 #include "values/matrices.h"
@@ -223,6 +225,46 @@ TEST_F(CommandActions, QvpathSetsOrShowsTheSearchPath) {
   EXPECT_STREQ(env::SearchPath.c_str(), "/tmp/a;/tmp/b");
   Run("QVPATH", "");
   EXPECT_STREQ(env::SearchPath.c_str(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every command with arguments of odd bytes and lengths: they are cut at
+// their capacities and never break the transcript. (Files the commands
+// make land in the test's directory.)
+class OddArguments : public snapshot_test::SnapshotTest {};
+
+TEST_F(OddArguments, EveryCommandCopes) {
+  env::InitCommands();
+  language::InitTables();
+  const std::string start = env::StartDirectory.c_str();
+  env::StartDirectory = dir_.c_str();
+  std::mt19937 rng(11);
+  for (int round = 0; round < 4; ++round) {
+    for (int index = 1; index <= env::CommandCount; ++index) {
+      SCOPED_TRACE(env::CommandTable[index].name);
+      const int length = round == 0 ? 0 : round == 1 ? 80 : round == 2 ? 300 : 65;
+      std::string arg;
+      for (int i = 0; i < length; ++i) {
+        int c = 1 + static_cast<int>(rng() % 255);
+        if (c == '\n') c = '.';
+        arg += static_cast<char>(c);
+      }
+      console::ListRequest = console::EditRequest = false;
+      env::ExecuteCommand(index, arg.c_str());
+      EXPECT_FALSE(control::ErrorFlag);
+      env::QuitFlag = false;
+      std::filesystem::current_path(dir_);
+    }
+  }
+  console::ListRequest = console::EditRequest = false;
+  env::ChangeDir(dir_.c_str());
+  env::StartDirectory = start.c_str();
+  language::ClearUserFunctions();
+  for (int i = 0; i < language::VarCount; ++i) values::DisposeMatrix(language::VariableTable[i].value);
+  language::RemoveEmptyVariables();
 }
 
 }  // namespace
