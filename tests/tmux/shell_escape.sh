@@ -9,7 +9,7 @@ set -u
 prog=$(realpath "$1")
 . "$(dirname "$0")/../tmux_session.sh"
 dir=$(temp_dir)
-SHELL=/bin/sh start_session "$dir" env SHELL=/bin/sh "$prog"
+start_session "$dir" env -u COMSPEC SHELL=/bin/sh "$prog"
 
 wait_for 'WELCOME TO QORVELD'
 keys Space
