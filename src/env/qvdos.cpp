@@ -338,10 +338,12 @@ bool FindProgram(const char* program, std::string& found) {
   std::size_t from = 0;
   while (from <= dirs.size()) {
     std::size_t colon = dirs.find(':', from);
-    std::string dir = dirs.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
-    if (dir.empty()) dir = ".";
-    if (IsProgram(dir + "/" + name)) {
-      found = dir + "/" + name;
+    // An empty entry is the current directory.
+    std::string candidate = dirs.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    candidate += candidate.empty() ? "./" : "/";
+    candidate += name;
+    if (IsProgram(candidate)) {
+      found = candidate;
       return true;
     }
     if (colon == std::string::npos) break;

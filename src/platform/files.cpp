@@ -331,15 +331,15 @@ int FileLength(const char* name, std::int64_t& length) {
 
 std::uint64_t FreeSpace(const char* path) {
   if (freeSpaceForTests >= 0) return static_cast<std::uint64_t>(freeSpaceForTests);
-  std::string dir = path != nullptr && *path != 0 ? path : ".";
-  struct statvfs v;
+  // The path itself, else the nearest directory above it that exists.
+  std::string dir = path != nullptr ? path : "";
   for (;;) {
-    if (::statvfs(dir.c_str(), &v) == 0) return static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize;
-    std::size_t slash = dir.find_last_of('/');
-    if (slash == std::string::npos) dir = ".";
-    else if (slash == 0) dir = "/";
-    else dir.resize(slash);
-    if (dir == "." || dir == "/") return ::statvfs(dir.c_str(), &v) == 0 ? static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize : 0;
+    struct statvfs v;
+    const char* at = dir.empty() ? "." : dir.c_str();
+    if (::statvfs(at, &v) == 0) return static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize;
+    if (dir.empty() || dir == "/") return 0;
+    const std::size_t slash = dir.find_last_of('/');
+    dir.resize(slash == std::string::npos ? 0 : slash == 0 ? 1 : slash);
   }
 }
 
