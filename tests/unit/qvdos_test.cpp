@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +112,14 @@ namespace {
 class DosServices : public snapshot_test::SnapshotTest {
  protected:
   std::string Cwd() const { return dir_.string(); }
+  // Makes `count` empty files prefix + number in directory `dir`.
+  void Files(const char* dir, const char* prefix, int first, int count) const {
+    for (int i = first; i < first + count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s%d", prefix, i);
+      std::ofstream(dir_ / dir / name) << "";
+    }
+  }
 };
 
 TEST_F(DosServices, ExpandPathGivesTheFullPath) {
@@ -257,7 +266,7 @@ TEST_F(DosServices, ALongStartDirectoryIsKeptWhole) {
 
 TEST_F(DosServices, ListDirectoryCompletesThePatternAndCountsBeyondItsRoom) {
   std::filesystem::create_directories(dir_ / "many" / "subdir");
-  for (int i = 0; i < 599; ++i) std::ofstream(dir_ / "many" / ("f" + std::to_string(1000 + i))) << "";
+  Files("many", "f", 1000, 599);
   std::ofstream(dir_ / "many" / ".hidden") << "";
   static env::DirEntry entries[501];
   char pattern[control::PathCap + 1] = "many";
@@ -312,7 +321,7 @@ TEST_F(DosServices, DirCommandLayout) {
             std::string::npos)
       << t;
   std::filesystem::create_directory(dir_ / "big");
-  for (int i = 0; i < 510; ++i) std::ofstream(dir_ / "big" / ("n" + std::to_string(100 + i))) << "";
+  Files("big", "n", 100, 510);
   Keys({'x'});
   const std::size_t mark = screen.shots.size();
   env::ExecuteCommand(dir, "big");
