@@ -353,9 +353,9 @@ int DiskWriteProblem(int code, char* name) {
       if (LineMode()) {
         Line("");  // the name stays: no line of its own can be read here
       } else {
+        // Esc leaves the name as it was.
         char typed[control::PathCap + 1] = "";
-        EditLine(typed, control::PathCap);
-        if (typed[0] != 27) control::StrAssign(name, control::PathCap, typed);
+        if (EditLine(typed, control::PathCap) != KeyEsc) control::StrAssign(name, control::PathCap, typed);
         platform::WriteLn();
       }
       answer = 2;

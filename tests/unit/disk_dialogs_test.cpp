@@ -27,6 +27,7 @@ TEST_F(DiskDialogs, DiskWriteProblemAnswers) {
       {5, {'x', '7', 'A'}, 1, "d.txt"},
       {5, {'n', 'n', 'e', 'w', KeyEnter}, 2, "new"},
       {112, {'N', KeyEnter}, 2, ""},  // the name typed may be empty
+      {5, {'n', 'x', KeyEsc}, 2, "d.txt"},  // Esc in the name keeps the old one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
