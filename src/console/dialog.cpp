@@ -7,9 +7,12 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "console/keyboard.h"
 #include "console/textstyl.h"
 #include "console/topandbo.h"
+#include "control/errors.h"
 #include "control/qvstring.h"
 
 namespace console {
@@ -274,12 +277,162 @@ char FileExistsChoice(int kind, const char* name) {
 }
 
 // ---- Diary and disk-error dialogs ------------------------------------------
-// Minimal forms until these dialogs are built: each answers as its cancel.
 
-int DiskWriteProblem(int /*code*/, char* /*name*/) { return 3; }
+namespace {
 
-bool AskNewDiaryName(char* /*name*/) { return false; }
+// Line mode writes the dialog's lines to standard error and takes its keys
+// as every pop-up does; without a terminal that is Esc at once.
+bool InteractiveLineMode() { return !InputEnded() && ::isatty(0); }
 
-char CriticalErrorBox(int /*code*/) { return 'A'; }
+void Line(const char* text) {
+  if (LineMode()) {
+    ToStandardError(text, true);
+    return;
+  }
+  platform::WriteString(text);
+  platform::WriteLn();
+}
+
+void Text(const char* text) {
+  if (LineMode()) ToStandardError(text, false);
+  else platform::WriteString(text);
+}
+
+// One answer character of the disk-problem dialog, echoed, then a line end.
+int ChoiceKey() {
+  char ch = 0;
+  int k = GetKey(&ch);
+  if (k == KeyEsc) {
+    Line("");
+    return KeyEsc;
+  }
+  char shown[2] = {IsPrintableKey(k) ? static_cast<char>(k) : ' ', 0};
+  Text(shown);
+  Line("");
+  return k;
+}
+
+}  // namespace
+
+int DiskWriteProblem(int code, char* name) {
+  int saved = CurrentStyle();
+  platform::Window w = nullptr;
+  if (!LineMode()) w = OpenPopup(DialogWindowDef(3, 7, 13, 56, 6, 11));
+  Line("We have a little problem here. I'm trying to write to");
+  std::string file = std::string("the disk file ") + name;
+  Line(file.c_str());
+  if (code == 112) {
+    Line("The disk is full. Here's what we can do:");
+    Line("if you want to try again, put in a new diskette");
+    Line("and select [A] or [N] below, otherwise press [Escape].");
+  } else {
+    char text[control::ArgCap + 1];
+    control::DOSErrorText(code, text);
+    text[41] = 0;
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d", code);
+    std::string line = std::string("DOS reports the following error: ") + number + ": " + text;
+    Line(line.c_str());
+    Line("(Look it up in your DOS manual if you need more details.)");
+    Line("Maybe you removed a diskette or deleted the diary during");
+    Line("a shell escape.  Here's what we can do:");
+  }
+  Line("");
+  Line("   [A] try Again (after you've replaced the diskette)");
+  Line("   [N] Open a New file (I'll prompt you for a name)");
+  Line("   [Escape key] Cancel writing ");
+  Line("");
+  Text("Your choice ([A], [N], or [Esc]): ");
+  int answer = 0;
+  while (answer == 0) {
+    int k = ChoiceKey();
+    if (k == KeyEsc) {
+      answer = 3;
+    } else if (k == 'n' || k == 'N') {
+      Text("Choose a file name: ");
+      if (LineMode()) {
+        Line("");  // the name stays: no line of its own can be read here
+      } else {
+        // Esc leaves the name as it was.
+        char typed[control::PathCap + 1] = "";
+        if (EditLine(typed, control::PathCap) != KeyEsc) control::StrAssign(name, control::PathCap, typed);
+        platform::WriteLn();
+      }
+      answer = 2;
+    } else if (k == 'a' || k == 'A') {
+      answer = 1;
+    } else if (LineMode() && !InteractiveLineMode()) {
+      answer = 3;  // no more keys to come
+    } else {
+      Text("Press  A, N, or Esc: ");
+      Text("Your choice ([A], [N], or [Esc]): ");
+    }
+  }
+  // After a new diskette the file is opened anew under the same name.
+  if (answer == 1 && code == 112) answer = 2;
+  if (w != nullptr) ClosePopup(w, saved);
+  return answer;
+}
+
+bool AskNewDiaryName(char* name) {
+  int saved = CurrentStyle();
+  platform::Window w = nullptr;
+  if (!LineMode()) w = OpenPopup(DialogWindowDef(5, 15, 5, 60, 10, 11));
+  std::string first = std::string("I can't open the file ") + name;
+  Line(first.c_str());
+  Line("Maybe this is an illegal path name.");
+  Line("Type a new file name (I'll try again) or ");
+  Line("press [Esc]  (I'll abandon the diary)");
+  Line("(You can use the SaveAs command command later)");
+  Text(" New diary file name (or [Esc]): ");
+  char copy[control::PathCap + 1];
+  control::StrAssign(copy, control::PathCap, name);
+  bool given;
+  if (LineMode()) {
+    // As every line-mode input box: the first character of the next line.
+    int k = PopupKey();
+    given = k != KeyEsc;
+    if (given && k != KeyEnter) {
+      copy[0] = static_cast<char>(k);
+      copy[1] = 0;
+    }
+    Line("");
+  } else {
+    given = EditLine(copy, control::PathCap) != KeyEsc;
+  }
+  if (given) control::StrAssign(name, control::PathCap, copy);
+  if (w != nullptr) ClosePopup(w, saved);
+  return given;
+}
+
+char CriticalErrorBox(int code) {
+  char text[control::ArgCap + 1];
+  control::DOSErrorText(code, text);
+  if (LineMode()) {
+    ToStandardError("CRITICAL ERROR!", true);
+    ToStandardError(text, true);
+    ToStandardError("[A]bort, [R]etry, [I]gnore? ", false);
+  }
+  int saved = CurrentStyle();
+  platform::Window w = nullptr;
+  if (!LineMode()) {
+    w = OpenPopup(DialogWindowDef(10, 25, 7, 45, 10, 3));
+    platform::WriteAt(1, 2, "              CRITICAL ERROR!               ", 44);
+    platform::WriteAt(1, 4, text, static_cast<int>(std::strlen(text)));
+    platform::WriteAt(1, 6, "       [A]bort, [R]etry, [I]gnore?          ", 44);
+    platform::SetCursor(36, 6);
+  }
+  char answer = 0;
+  while (answer == 0) {
+    char ch = 0;
+    int k = GetKey(&ch);
+    char c = Upper(static_cast<unsigned char>(ch));
+    if (c == 'A' || c == 'R' || c == 'I') answer = c;
+    else if (LineMode() && k == KeyEsc && !InteractiveLineMode()) answer = 'A';  // no keys to come
+  }
+  if (LineMode()) ToStandardError(std::string(1, answer).c_str(), true);
+  if (w != nullptr) ClosePopup(w, saved);
+  return answer;
+}
 
 }  // namespace console

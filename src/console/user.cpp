@@ -297,10 +297,14 @@ void CursorFromColumn() {
 
 // ---- Room and discarding --------------------------------------------------
 
+// The diary side may add to the transcript while it takes a block (its
+// dialogs after a failed write): the block counts as handed before the call,
+// so that such text follows it and nothing is handed twice.
 void HandBlocksToDiary() {
   while (E.dyx + DiaryBlock < E.edx) {
-    env::WriteDiary(E.text, E.dyx + 1, DiaryBlock);
+    const int first = E.dyx + 1;
     E.dyx += DiaryBlock;
+    env::WriteDiary(E.text, first, DiaryBlock);
   }
 }
 
@@ -1180,8 +1184,14 @@ void FlushDiary() {
     Internal(55);
     return;
   }
-  env::WriteDiary(E.text, E.dyx + 1, E.btx - 1 - E.dyx);
-  E.dyx = E.edx = E.btx - 1;
+  // Until nothing is left: text that the diary side adds while it takes
+  // the rest (see HandBlocksToDiary) is handed too.
+  while (E.dyx < E.btx - 1) {
+    const int first = E.dyx + 1, count = E.btx - 1 - E.dyx;
+    E.dyx = E.edx = E.btx - 1;
+    env::WriteDiary(E.text, first, count);
+  }
+  E.edx = E.btx - 1;
   Check("FlushDiary");
 }
 
@@ -1197,10 +1207,25 @@ void HandOutBeforeWait() {
   // Up to the edit boundary only: the text after it is a statement still
   // being completed, which stays editable.
   if (E.edx > E.dyx) {
-    env::WriteDiary(E.text, E.dyx + 1, E.edx - E.dyx);
+    const int first = E.dyx + 1, count = E.edx - E.dyx;
     E.dyx = E.edx;
+    env::WriteDiary(E.text, first, count);
   }
 }
+
+namespace {
+
+// Set while GetUserBuffer or ReadInputLine lets the user type.
+bool entryOpen = false;
+
+struct EntryScope {
+  EntryScope() { entryOpen = true; }
+  ~EntryScope() { entryOpen = false; }
+};
+
+}  // namespace
+
+bool EntryOpen() { return entryOpen; }
 
 bool OpenPromptLineEmpty() {
   if (E.text == nullptr) return false;
@@ -1212,6 +1237,7 @@ bool OpenPromptLineEmpty() {
 // ---- Input operations -----------------------------------------------------
 
 void GetUserBuffer(const char* need) {
+  EntryScope entry;
   if (need != nullptr && need[0] != 0) ShowNeed(need);
   if (LineMode()) {
     std::string line;
@@ -1231,6 +1257,7 @@ void GetUserBuffer(const char* need) {
 }
 
 void ReadInputLine(char* s, int cap) {
+  EntryScope entry;
   go(E.btx);
   E.edx = E.btx - 1;
   bool escaped = false;

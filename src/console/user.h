@@ -69,6 +69,9 @@ void HandOutBeforeWait();
 // Whether the last line of the transcript is a prompt with nothing typed
 // after it (the line that line mode leaves out when input ends).
 bool OpenPromptLineEmpty();
+// Whether a statement or an input line is being typed (in line mode: read)
+// at the end of the transcript: output added now would land in it.
+bool EntryOpen();
 
 // ---- The editor state -----------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "control/globals.h"
 #include "control/qverrors.h"
 #include "env/commands.h"
+#include "env/critical.h"
 #include "env/qvdos.h"
 #include "display/matrixio.h"
 #include "exec/builtin_table.h"
@@ -46,6 +47,7 @@ void InitModules(const platform::Options& options, bool lineMode) {
   platform::SetupArithmetic(platform::TrapRequested());
   InitGlobals();
   env::InitDosServices(options.searchPath.c_str());
+  env::InitCritical();
   if (!console::OpenConsole(lineMode)) {
     // No full-screen terminal backend in this build: line mode on the terminal.
     std::fputs("qorveld: full-screen mode is not available; using line mode\n", stderr);
@@ -132,7 +134,7 @@ int RunProgram(const platform::Options& options) {
     if (ErrorFlag) anyStatementFailed = true;
     language::ReleaseMFiles();
     console::RunFileRequests();
-    if (console::InputEnded()) break;  // end of input ends the run as QUIT does
+    if (console::InputEnded() && !env::QuitFlag) env::Quit();  // end of input ends the run as QUIT does
   }
   console::CloseConsole();
   return (pipedInput && anyStatementFailed) ? 1 : 0;

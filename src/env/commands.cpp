@@ -1,15 +1,17 @@
-// COMMANDS: the command table, its lookup and the commands carried out so
-// far.
+// COMMANDS: the command table, its lookup and the actions of the commands.
 #include "env/commands.h"
 
 #include <cstring>
+#include <string>
 
 #include "console/dialog.h"
 #include "console/textstyl.h"
 #include "console/user.h"
 #include "control/errors.h"
 #include "control/globals.h"
+#include "env/diaryhan.h"
 #include "env/qvdos.h"
+#include "platform/files.h"
 #include "language/tables.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -51,13 +53,183 @@ void WithoutBlanks(char* out, int cap, const char* in) {
   out[n] = 0;
 }
 
-void NotAvailable(int index) {
-  console::WriteS(CommandTable[index].name);
-  console::WriteS(" is not available yet.");
+void WriteNumber(unsigned long n) { console::WriteN(n, 0); }
+
+// DIR and WHAT: the listing of `argument` (blanks removed), five names of
+// 16 characters a line, directories in style 5, then the count.
+void DirectoryListing(const char* argument) {
+  constexpr int Room = 501;
+  static DirEntry entries[Room];
+  char pattern[control::ArgCap + 1];
+  WithoutBlanks(pattern, control::PathCap, argument);
+  console::StartNormalOutput();
+  int count = 0;
+  ListDirectory(pattern, entries, Room, count);
+  if (DosResult != 0) {
+    console::WriteS("Trouble listing directory of ");
+    console::WriteS(pattern);
+    console::WriteL();
+    control::ReportDOSError(DosResult);
+    console::WriteL();
+    return;
+  }
+  if (count > Room) {
+    console::ShowMessage("To many files to show them all");
+    count = Room;
+  }
+  console::WriteS("Directory of ");
+  console::WriteS(pattern);
+  console::WriteL();
+  for (int i = 0; i < count; ++i) {
+    char cell[DirEntryCap + 2];
+    control::StrAssign(cell, DirEntryCap, entries[i]);
+    int n = static_cast<int>(std::strlen(cell));
+    // A name too long for its column keeps one blank after it.
+    const int width = n < 16 ? 16 : n + 1;
+    while (n < width) cell[n++] = ' ';
+    cell[n] = 0;
+    const std::size_t len = std::strlen(entries[i]);
+    console::PushStyle();
+    if (len > 0 && entries[i][len - 1] == '/') console::SetStyle(5);
+    console::WriteS(cell);
+    console::PopStyle();
+    if ((i + 1) % 5 == 0) console::WriteL();
+  }
+  console::WriteS("(");
+  WriteNumber(static_cast<unsigned long>(count));
+  console::WriteS(" files.)");
   console::WriteL();
 }
 
-void WriteNumber(unsigned long n) { console::WriteN(n, 0); }
+// WHAT: the .m files of the current directory, then of each directory of
+// the search path.
+void What() {
+  char dir[control::PathCap + 2] = "";
+  int pos = 0;
+  do {
+    char pattern[control::PathCap + 8];
+    control::StrAssign(pattern, control::PathCap + 4, dir);
+    control::StrAppend(pattern, control::PathCap + 4, "*.m");
+    CommandArgument = pattern;
+    DirectoryListing(CommandArgument.c_str());
+    NextPathElement(dir, pos);
+  } while (dir[0] != 0);
+}
+
+void ChangeDirectory(const char* argument) {
+  char dir[control::ArgCap + 1];
+  WithoutBlanks(dir, control::PathCap, argument);
+  ChangeDir(dir[0] == 0 ? StartDirectory.c_str() : dir);
+  if (DosResult == 0) {
+    char now[control::PathCap + 1];
+    GetCurrentDir(now);
+    console::WriteS("Current Directory = ");
+    console::WriteS(now);
+    console::WriteL();
+    return;
+  }
+  console::WriteS("Failed to change directory to ");
+  console::WriteS(dir);
+  console::WriteL();
+  control::ReportDOSError(DosResult);
+  console::WriteL();
+  console::WriteL();
+}
+
+void Diary(const char* argument) {
+  char arg[control::ArgCap + 1];
+  WithoutBlanks(arg, control::ArgCap, argument);
+  if (std::strcmp(arg, "?") == 0) {
+    ShowDiaryStatus();
+  } else if (control::StrCompareCaseBlind(arg, "OFF") == 0) {
+    CloseDiary(false);
+  } else {
+    arg[control::PathCap] = 0;
+    OpenDiary(arg);
+  }
+}
+
+// Finds a file for EDIT and TYPE: a name without "." as a .m file, then as
+// the name without extension; a name with "." as it stands. A name found
+// nowhere stays as typed.
+void ResolveFileName(char* name) {
+  char candidate[control::PathCap + 1];
+  if (std::strchr(name, '.') == nullptr) {
+    for (const char* ext : {".m", "."}) {
+      control::StrAssign(candidate, control::PathCap, name);
+      control::StrAppend(candidate, control::PathCap, ext);
+      if (FindOnPath(candidate)) {
+        control::StrAssign(name, control::PathCap, candidate);
+        return;
+      }
+    }
+    return;
+  }
+  control::StrAssign(candidate, control::PathCap, name);
+  if (FindOnPath(candidate)) control::StrAssign(name, control::PathCap, candidate);
+}
+
+// EDIT and TYPE: the first word names the file, the second is the text to
+// find first; an empty argument asks for the name.
+void EditOrType(bool edit, const char* argument) {
+  char name[control::PathCap + 1] = "";
+  char find[control::SearchCap + 1] = "";
+  const char* p = argument;
+  for (char* word : {name, find}) {
+    const int cap = word == name ? control::PathCap : control::SearchCap;
+    while (*p == ' ') ++p;
+    int n = 0;
+    for (; *p != 0 && *p != ' '; ++p)
+      if (n < cap) word[n++] = *p;
+    word[n] = 0;
+  }
+  if (name[0] == 0) {
+    char answer[control::PathCap + 1] = "";
+    console::InputBoxOrEmpty(edit ? "File to edit: " : "File to type: ", answer, control::PathCap);
+    if (answer[0] == 0) return;
+    control::StrAssign(name, control::PathCap, answer);
+  }
+  ResolveFileName(name);
+  console::FlushDiary();
+  if (edit) {
+    char probe[control::PathCap + 1];
+    control::StrAssign(probe, control::PathCap, name);
+    if (!FindOnPath(probe)) {
+      std::string question = std::string(name) + " does not exist. Create";
+      if (!console::AskYesNo(question.c_str())) return;
+      // A file that cannot be made shows when the editor cannot load it.
+      platform::NormalizePath(name);
+      platform::File f;
+      if (platform::FileCreate(f, name) == 0) platform::FileClose(f);
+    }
+    language::ClearUserFunctions();
+    console::EditRequest = true;
+    console::RequestFile = name;
+    console::RequestFind = find;
+    console::RequestPos = 0;
+  } else {
+    console::ListRequest = true;
+    console::RequestFile = name;
+    console::RequestFind = find;
+  }
+}
+
+void Help(const char* argument) {
+  char arg[control::ArgCap + 1];
+  WithoutBlanks(arg, control::ArgCap, argument);
+  char name[control::PathCap + 1] = "QORVELD.HLP";
+  if (!FindOnPath(name)) {
+    console::StartErrorOutput();
+    console::WriteS("Can't find  ");
+    console::WriteS("QORVELD.HLP");
+    return;
+  }
+  console::RequestFile = name;
+  console::ListRequest = true;
+  arg[control::SearchCap] = 0;
+  console::RequestFind = arg;
+  console::WriteL();
+}
 
 // WHO: the variables with their sizes, then the user functions, six a line.
 void Who() {
@@ -115,87 +287,6 @@ void How() {
   console::WriteL();
 }
 
-// ResolveFileName: a name without "." is tried with ".m", then with "."
-// alone (the name without extension), along the search path; a name with
-// "." is tried as it is. The path found replaces the name; otherwise it
-// stays as typed.
-void ResolveFileName(char* name) {
-  char candidate[control::PathCap + 1];
-  auto tryName = [&](const char* suffix) {
-    control::StrAssign(candidate, control::PathCap, name);
-    control::StrAppend(candidate, control::PathCap, suffix);
-    if (!FindOnPath(candidate)) return false;
-    control::StrAssign(name, control::PathCap, candidate);
-    return true;
-  };
-  if (std::strchr(name, '.') == nullptr) {
-    if (tryName(".m") || tryName(".")) return;
-  } else {
-    tryName("");
-  }
-}
-
-// EDIT and TYPE: the file to edit or list and, for TYPE, the text to look
-// for first; the request is left for the main loop.
-void EditOrType(bool edit) {
-  const char* a = CommandArgument.c_str();
-  char words[2][control::PathCap + 1] = {};
-  for (int w = 0; w < 2; ++w) {
-    while (*a == ' ') ++a;
-    int n = 0;
-    for (; *a != 0 && *a != ' '; ++a)
-      if (n < control::PathCap) words[w][n++] = *a;
-    words[w][n] = 0;
-  }
-  char name[control::PathCap + 1];
-  control::StrAssign(name, control::PathCap, words[0]);
-  console::RequestFind = words[1];
-  if (name[0] == 0) {
-    console::InputBoxOrEmpty(edit ? "File to edit: " : "File to type: ", name, control::PathCap);
-    if (name[0] == 0) return;
-  }
-  ResolveFileName(name);
-  console::FlushDiary();
-  if (edit) {
-    char found[control::PathCap + 1];
-    control::StrAssign(found, control::PathCap, name);
-    if (!FindOnPath(found)) {
-      char question[control::PathCap + 32];
-      control::StrAssign(question, sizeof question - 1, name);
-      control::StrAppend(question, sizeof question - 1, " does not exist. Create");
-      if (!console::AskYesNo(question)) return;
-      platform::File f;
-      if (platform::FileCreate(f, name) == 0) platform::FileClose(f);
-    }
-    language::ClearUserFunctions();
-    console::EditRequest = true;
-    console::RequestFile = name;
-    console::RequestPos = 0;
-  } else {
-    console::ListRequest = true;
-    console::RequestFile = name;
-  }
-}
-
-// HELP: the help file, listed from the first occurrence of the argument.
-void Help() {
-  char arg[130];
-  WithoutBlanks(arg, 129, CommandArgument.c_str());
-  char name[control::PathCap + 1];
-  control::StrAssign(name, control::PathCap, "QORVELD.HLP");
-  if (!FindOnPath(name)) {
-    console::StartErrorOutput();
-    console::WriteS("Can't find  ");
-    console::WriteS("QORVELD.HLP");
-    return;
-  }
-  console::RequestFile = name;
-  arg[control::SearchCap] = 0;
-  console::RequestFind = arg;
-  console::ListRequest = true;
-  console::WriteL();
-}
-
 }  // namespace
 
 void InitCommands() {
@@ -239,7 +330,26 @@ void ExecuteCommand(int index, const char* argument) {
       EchoOn = control::StrCompareCaseBlind(arg, "ON") == 0;
       break;
     case cEXIT:
-      QuitFlag = true;
+      Quit();
+      break;
+    case cCHDIR:
+      ChangeDirectory(CommandArgument.c_str());
+      break;
+    case cDIR:
+      DirectoryListing(CommandArgument.c_str());
+      break;
+    case cWHAT:
+      What();
+      break;
+    case cDIARY:
+      Diary(CommandArgument.c_str());
+      break;
+    case cEDIT:
+    case cTYPE:
+      EditOrType(CommandTable[index].code == cEDIT, CommandArgument.c_str());
+      break;
+    case cHELP:
+      Help(CommandArgument.c_str());
       break;
     case cCLEAR:
       WithoutBlanks(arg, 129, CommandArgument.c_str());
@@ -301,33 +411,34 @@ void ExecuteCommand(int index, const char* argument) {
     case cHOW:
       How();
       break;
-    case cEDIT:
-      EditOrType(true);
-      break;
-    case cTYPE:
-      EditOrType(false);
-      break;
-    case cHELP:
-      Help();
-      break;
     case cDUMP:
     case cWINDINFO:
-      break;
     default:
-      NotAvailable(index);
       break;
   }
 }
 
-void ExecuteShellLine(const char* program, const char* /*arguments*/) {
-  console::StartNormalOutput();
-  console::WriteS("The shell escape is not available yet");
-  if (program[0] != 0) {
-    console::WriteS(": ");
-    console::WriteS(program);
+void Quit() {
+  CloseDiary(true);
+  ChangeDir(StartDirectory.c_str());
+  QuitFlag = true;
+}
+
+void ExecuteShellLine(const char* program, const char* arguments) {
+  console::FlushDiary();
+  char name[control::PathCap + 1];
+  control::StrAssign(name, control::PathCap, program);
+  char args[control::ArgCap + 1];
+  control::StrAssign(args, control::ArgCap, arguments);
+  Execute(name, args);
+  if (DosResult != 0) {
+    console::StartErrorOutput();
+    console::WriteS("Failed to execute ");
+    console::WriteS(name);
+    console::WriteL();
+    control::ReportDOSError(DosResult);
+    console::WriteL();
   }
-  console::WriteS(".");
-  console::WriteL();
 }
 
 }  // namespace env

@@ -33,7 +33,13 @@ bool IsCommand(const char* word, int& index);
 // Carries out command `index` (1..21) with its argument text (80 characters).
 void ExecuteCommand(int index, const char* argument);
 
-// Runs a program (or the command processor for an empty name).
+// EXIT and QUIT: closes an open diary with its banner, goes back to the
+// start-up directory and sets QuitFlag (also when the input ends in line
+// mode).
+void Quit();
+
+// Runs a program (or the command processor for an empty name); a failure
+// to start it is reported as an error with its DOS error text.
 void ExecuteShellLine(const char* program, const char* arguments);
 
 }  // namespace env

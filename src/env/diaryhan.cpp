@@ -1,13 +1,16 @@
-// DIARYHAN: diary state, transcript hand-off and the line-mode sink.
+// DIARYHAN: diary state, banners, disk-space warnings, write recovery,
+// saving the transcript and the line-mode sink.
 #include "env/diaryhan.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "console/dialog.h"
-#include "console/rw.h"
 #include "console/user.h"
 #include "control/errors.h"
+#include "env/qvdos.h"
+#include "env/textbuff.h"
 #include "platform/files.h"
 
 namespace env {
@@ -18,43 +21,26 @@ int SpaceWarning = 0;
 
 namespace {
 
-constexpr int WriteBlock = 5120;  // bytes passed to the host per write
+constexpr int BannerCap = 81;  // a banner line is built in this many characters
 
 std::FILE* sink = nullptr;
 std::string held;  // the open line not yet written to the sink
 
-unsigned char Filtered(unsigned char c) {
-  return (c >= 32 && c <= 126) || c == '\r' || c == '\n' ? c : ' ';
-}
+// The error of the last failed diary write (reported when the diary is
+// given up).
+int lastWriteError = 0;
 
-// Writes text[first .. first+count-1], filtered or not, to an open file.
-int WriteRange(platform::File& f, const char* text, int first, int count, bool filter) {
-  char block[WriteBlock];
-  int n = 0;
-  for (int i = 0; i < count; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[first + i]);
-    block[n++] = static_cast<char>(filter ? Filtered(c) : c);
-    if (n == WriteBlock || i == count - 1) {
-      int r = platform::FileWrite(f, block, static_cast<std::size_t>(n));
-      if (r != 0) return r;
-      n = 0;
-    }
-  }
-  return 0;
-}
+// Diary text not yet in the file. A write that fails while the user types
+// a statement (or line mode reads one) is not followed by the dialog at
+// once, since its report would land in the statement: the text waits here,
+// later text joins it, and the next hand-off after the entry tries again
+// with the dialog.
+std::string pending;
+bool failureWaiting = false;
 
-int WriteFile(const char* name, const char* text, int first, int count, bool append, bool filter) {
-  platform::File f;
-  int r = append ? platform::FileAppend(f, name) : platform::FileCreate(f, name);
-  if (r != 0) return r;
-  r = WriteRange(f, text, first, count, filter);
-  int c = platform::FileClose(f);
-  return r != 0 ? r : c;
-}
-
-void ToSink(const char* text, int first, int count) {
-  for (int i = 0; i < count; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[first + i]);
+void ToSink(const std::string& chunk) {
+  for (char ch : chunk) {
+    unsigned char c = static_cast<unsigned char>(ch);
     if (c == '\r') continue;
     held.push_back(c == '\n' || (c >= 32 && c <= 126) ? static_cast<char>(c) : ' ');
   }
@@ -66,31 +52,252 @@ void ToSink(const char* text, int first, int count) {
   }
 }
 
+int WriteString(const char* name, const std::string& s, bool append, bool filter) {
+  control::TextRange r;
+  r.text = const_cast<char*>(s.data());
+  r.TxMin = 0;
+  r.TxMax = static_cast<int>(s.size()) - 1;
+  r.Tx = 0;
+  r.size = static_cast<int>(s.size());
+  int result = 0;
+  WriteText(name, r, append, filter, result);
+  return result;
+}
+
+// A banner line written into the transcript on a line of its own.
+void WriteBanner(const std::string& line, const char* mark) {
+  char banner[BannerCap + 1];
+  BannerLine(line.c_str(), mark, banner, BannerCap);
+  console::WriteS(banner);
+}
+
+std::string Stamp() {
+  char t[18];
+  TimeStamp(t);
+  return t;
+}
+
+// The directory part of a path, for the free-space query.
+std::string DirectoryOf(const char* path) {
+  std::string p = path;
+  std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// The warnings come one per check and in order; the last one at every
+// check while it lasts.
+void CheckDiskSpace() {
+  const std::uint64_t f = FreeDiskSpace(DirectoryOf(DiaryName.c_str()).c_str());
+  if (f < 5000 && SpaceWarning == 0) {
+    SpaceWarning = 1;
+    console::MessageBox("WARNING: less than 5000 bytes left on diary diskette. Press a key:");
+  } else if (f < 2000 && SpaceWarning == 1) {
+    SpaceWarning = 2;
+    std::string text = "WARNING: less than 2000 bytes left on diary diskette. Press a key:";
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    console::MessageBox(text.c_str());
+  } else if (f < 1000 && SpaceWarning == 2) {
+    console::MessageBox("DIARY DISK EMPTY. CLOSE DIARY NOW. PRESS A KEY: ");
+  }
+}
+
+enum class Opening { Opened, Cancelled, Failed };
+
+// Opens the diary file for `name` (DiaryName becomes its full path): Append
+// or OverWrite when it exists, else a new file; the file is closed again
+// at once. Checks the disk space whatever the answer.
+Opening OpenDiaryFile(const char* name, bool& reopened) {
+  reopened = false;
+  char n[control::ArgCap + 1];
+  control::StrAssign(n, control::PathCap, name);
+  int len = 0;
+  for (const char* p = n; *p != 0; ++p)
+    if (*p != ' ') n[len++] = *p;
+  n[len] = 0;
+  if (len == 0 || (len == 2 && n[1] == ':') || n[len - 1] == '\\' || n[len - 1] == '/')
+    control::StrAppend(n, control::ArgCap, "DIARY.");
+  char path[control::PathCap + 1];
+  const bool fits = ExpandPath(n, path);
+  DiaryName = fits ? path : n;
+  Opening result = Opening::Failed;
+  if (fits) {
+    bool append = false, cancel = false;
+    if (platform::FileExistsExact(path)) {
+      char c = console::FileExistsChoice(0, path);
+      append = c == 'A';
+      cancel = c != 'A' && c != 'O';
+    }
+    if (cancel) {
+      result = Opening::Cancelled;
+    } else {
+      platform::File f;
+      int r = append ? platform::FileAppend(f, path) : platform::FileCreate(f, path);
+      if (r == 0) r = platform::FileClose(f);
+      result = r == 0 ? Opening::Opened : Opening::Failed;
+      reopened = append && r == 0;
+    }
+  }
+  CheckDiskSpace();
+  return result;
+}
+
+void Cancelled() {
+  console::WriteL();
+  console::WriteS("Request to open diary is cancelled.");
+  console::WriteL();
+}
+
+// The diary stops; the transcript keeps everything.
+void GiveUp() {
+  DiaryOpen = false;
+  SpaceWarning = 0;
+  control::ReportDOSError(lastWriteError);
+  console::WriteL();
+  WriteBanner(" Output to diary file is discontinued. ", "@@");
+  console::WriteL();
+}
+
+// After "new file": the diary is reopened under `name`, asking for another
+// name while that fails.
+void ReplaceDiaryFile(const char* name) {
+  DiaryOpen = false;
+  SpaceWarning = 0;
+  char n[control::PathCap + 1];
+  control::StrAssign(n, control::PathCap, name);
+  for (;;) {
+    bool reopened = false;
+    Opening o = OpenDiaryFile(n, reopened);
+    if (o == Opening::Opened) {
+      DiaryOpen = true;
+      break;
+    }
+    if (o == Opening::Cancelled) {
+      Cancelled();
+      break;
+    }
+    control::StrAssign(n, control::PathCap, DiaryName.c_str());
+    if (!console::AskNewDiaryName(n)) break;
+  }
+  if (!DiaryOpen) GiveUp();
+}
+
+std::string DiaryBannerText(const char* what) {
+  return std::string(" Diary file: ") + DiaryName.c_str() + what + Stamp();
+}
+
 }  // namespace
 
 void InitDiary() {
   DiaryOpen = false;
   DiaryName = "diary.";
   SpaceWarning = 0;
+  lastWriteError = 0;
+  pending.clear();
+  failureWaiting = false;
+}
+
+void OpenDiary(const char* name) {
+  if (DiaryOpen) {
+    console::ShowMessage("Diary already open. Cannot open two!");
+    return;
+  }
+  console::FlushDiary();  // the diary begins with what follows
+  bool reopened = false;
+  switch (OpenDiaryFile(name, reopened)) {
+    case Opening::Cancelled:
+      Cancelled();
+      return;
+    case Opening::Failed:
+      console::WriteL();
+      console::WriteS("Trouble opening file. (Illegal path name?) No diary Opened.");
+      console::WriteL();
+      return;
+    case Opening::Opened:
+      break;
+  }
+  console::StartNormalOutput();
+  console::WriteL();
+  WriteBanner(DiaryBannerText(reopened ? " reopened at  Date/Time: " : " opened at  Date/Time: "), "**");
+  console::WriteL();
+  WriteBanner("(Type   DIARY OFF   to close the diary.)", "  ");
+  console::WriteL();
+  DiaryOpen = true;
+  SpaceWarning = 0;
+  pending.clear();
+  failureWaiting = false;
+}
+
+void CloseDiary(bool quiet) {
+  console::FlushDiary();
+  if (!DiaryOpen) {
+    if (!quiet) console::ShowMessage("Can't close diary; none currently open.");
+    return;
+  }
+  console::WriteL();
+  WriteBanner(DiaryBannerText(" closed at  Date/Time: "), "**");
+  console::WriteL();
+  console::FlushDiary();  // the closing banner reaches the file
+  DiaryOpen = false;
+  SpaceWarning = 0;
+  console::StartNormalOutput();
+}
+
+void ShowDiaryStatus() {
+  console::StartNormalOutput();
+  if (DiaryOpen) {
+    console::WriteS("Diary File is: ");
+    console::WriteS(DiaryName.c_str());
+  } else {
+    console::WriteS("No diary is now open.");
+  }
+  console::WriteL();
+  console::WriteL();
 }
 
 void WriteDiary(const char* text, int first, int count) {
   if (count <= 0) return;
-  if (sink != nullptr) ToSink(text, first, count);
+  const std::string chunk(text + first, static_cast<std::size_t>(count));
+  if (sink != nullptr) ToSink(chunk);
   if (!DiaryOpen) return;
-  int r = WriteFile(DiaryName.c_str(), text, first, count, true, true);
-  if (r != 0) {
-    // The diary is given up; the text stays in the transcript.
-    DiaryOpen = false;
-    SpaceWarning = 0;
-    console::ConsoleWriteString(" Output to diary file is discontinued. ");
-    console::ConsoleWriteLn();
+  pending += chunk;
+  const bool canReport = !console::EntryOpen();
+  if (failureWaiting && !canReport) return;
+  failureWaiting = false;
+  CheckDiskSpace();
+  for (;;) {
+    int r = WriteString(DiaryName.c_str(), pending, true, true);
+    if (r == 0) {
+      pending.clear();
+      return;
+    }
+    lastWriteError = r;
+    if (!canReport) {
+      failureWaiting = true;
+      return;
+    }
+    char name[control::PathCap + 1];
+    control::StrAssign(name, control::PathCap, DiaryName.c_str());
+    switch (console::DiskWriteProblem(r, name)) {
+      case 1:
+        break;  // try again
+      case 2:
+        ReplaceDiaryFile(name);
+        if (!DiaryOpen) {
+          pending.clear();
+          return;
+        }
+        break;
+      default:
+        GiveUp();
+        pending.clear();
+        return;
+    }
   }
 }
 
 void BannerLine(const char* line, const char* mark, char* out, int cap) {
-  constexpr int BannerCap = 81;
-  std::string s = line;
+  std::string s(line, std::min<std::size_t>(std::strlen(line), BannerCap));
   while (static_cast<int>(s.size()) < 76) s = std::string(mark) + s + mark;
   if (static_cast<int>(s.size()) > BannerCap) s.resize(BannerCap);
   control::StrAssign(out, cap, s.c_str());
@@ -98,7 +305,7 @@ void BannerLine(const char* line, const char* mark, char* out, int cap) {
 
 void SaveTranscriptFile(const char* name, const char* text, int first, int count) {
   bool append = false;
-  if (platform::FileExists(name)) {
+  if (platform::FileExistsExact(name)) {
     char c = console::FileExistsChoice(1, name);
     if (c != 'A' && c != 'O') {
       console::WriteS("Request cancelled. No transcript written.");
@@ -107,7 +314,8 @@ void SaveTranscriptFile(const char* name, const char* text, int first, int count
     }
     append = c == 'A';
   }
-  int r = WriteFile(name, text, first, count, append, true);
+  int r = WriteString(name, std::string(text + first, static_cast<std::size_t>(count > 0 ? count : 0)),
+                      append, true);
   if (r != 0) {
     console::WriteS(" Failure saving transcript. Try again.");
     console::WriteL();
@@ -115,13 +323,12 @@ void SaveTranscriptFile(const char* name, const char* text, int first, int count
     console::WriteL();
     return;
   }
-  std::string line = std::string("Transcript to here saved on ") + name;
-  char banner[82];
-  BannerLine(line.c_str(), "--", banner, 81);
+  char banner[BannerCap + 1];
+  BannerLine((std::string("Transcript to here saved on ") + name).c_str(), "--", banner, BannerCap);
   console::WriteS(banner);
   console::WriteL();
-  std::string tail = std::string(banner) + "\r\n";
-  WriteFile(name, tail.c_str(), 0, static_cast<int>(tail.size()), true, false);
+  // The file ends with the banner too, when it can still be appended to.
+  WriteString(name, std::string(banner) + "\r\n", true, false);
 }
 
 void OpenLineModeSink(std::FILE* out) {

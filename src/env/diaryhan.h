@@ -1,10 +1,15 @@
 // DIARYHAN: the diary state, the diary's side of the transcript hand-off,
-// the file side of saving the transcript, and the line-mode output.
+// the banner lines, the disk-space warnings and the recovery dialogue when
+// a diary write fails, the file side of saving the transcript, and the
+// line-mode output.
 //
 // The transcript (console/user) hands its text here in 512-byte blocks as it
 // grows and completely at FlushDiary. While a diary is open the text is
 // appended to the diary file, every byte outside 32..126 except carriage
-// return and line feed written as a blank. The file is not kept open.
+// return and line feed written as a blank. The file is not kept open: each
+// write opens it for appending, writes and closes it. A write that fails
+// leads to DiskWriteProblem (try again, a new file, or give the diary up);
+// the transcript never loses text either way.
 //
 // Line mode: standard output receives exactly what a diary opened at
 // start-up would receive, without the carriage returns (the line-mode
@@ -19,13 +24,26 @@
 namespace env {
 
 extern bool DiaryOpen;
-extern control::PathName DiaryName;  // "diary." at start
+extern control::PathName DiaryName;  // "diary." at start; the full path once opened
 extern int SpaceWarning;             // disk-space warnings given, 0..2
 
 void InitDiary();
 
+// DIARY name: opens the diary (an empty name, a drive alone or a name ending
+// in "/" or "\" gets "DIARY."), asking Append or OverWrite when the file
+// exists, and writes the opened banner and the reminder. Only one diary at
+// a time.
+void OpenDiary(const char* name);
+// DIARY OFF (quiet FALSE) and leaving the program (quiet TRUE): the closed
+// banner goes to the file and the diary is closed.
+void CloseDiary(bool quiet);
+// DIARY ?: the diary's name, or that none is open.
+void ShowDiaryStatus();
+
 // Appends text[first .. first+count-1] to the diary (nothing when no diary
-// is open or count is 0) and to the line-mode sink when one is open.
+// is open or count is 0) and to the line-mode sink when one is open. The
+// range is copied first: the dialogs of a failing write add to the
+// transcript, which may move its text.
 void WriteDiary(const char* text, int first, int count);
 
 // The file side of saving the transcript: text[first .. first+count-1] is
@@ -34,7 +52,7 @@ void WriteDiary(const char* text, int first, int count);
 void SaveTranscriptFile(const char* name, const char* text, int first, int count);
 
 // Widens a banner line: while shorter than 76 characters the mark is put
-// before and after it; the result is cut at 81 characters.
+// before and after it; the line is built in 81 characters, the rest cut.
 void BannerLine(const char* line, const char* mark, char* out, int cap);
 
 // ---- Line-mode sink -------------------------------------------------------

@@ -1,26 +1,43 @@
-// QVDOS: search path, start-up directory, file search, clock, pauses and the
+// QVDOS: search path, start-up directory, file search, paths and
+// directories, directory listings, programs, clock, pauses and the
 // user-break poll.
 #include "env/qvdos.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "console/dialog.h"
 #include "console/keyboard.h"
 #include "console/topandbo.h"
+#include "console/rw.h"
+#include "console/user.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 namespace env {
 
 int DosResult = 0;
 control::Str<255> SearchPath;
-control::PathName StartDirectory;
-control::PathName CommandProcessor;
+control::Str<StartDirectoryCap> StartDirectory;
+control::Str<127> CommandProcessor;
 
 namespace {
 
@@ -43,29 +60,16 @@ void RemoveBlanks(char* s) {
 bool askedHost = false;
 
 bool Try(char* name, const char* candidate) {
-  char buf[control::PathCap + 1];
-  control::StrAssign(buf, control::PathCap, candidate);
+  char buf[StartDirectoryCap + control::PathCap + 2];
+  control::StrAssign(buf, StartDirectoryCap + control::PathCap + 1, candidate);
   platform::NormalizePath(buf);
+  // A candidate longer than a path would be cut to the name of another file.
+  if (std::strlen(buf) > static_cast<std::size_t>(control::PathCap)) return false;
   if (!platform::ResolveName(buf, control::PathCap)) return false;
   askedHost = true;
   if (platform::IsDirectory(buf)) return false;
   control::StrAssign(name, control::PathCap, buf);
   return true;
-}
-
-// The next directory of SearchPath from `pos`, with a final "/" ("" when
-// the path is exhausted).
-void NextPathElement(char* element, int& pos) {
-  const char* p = SearchPath.c_str();
-  int n = SearchPath.length();
-  while (pos < n && p[pos] == ';') ++pos;
-  int len = 0;
-  while (pos < n && p[pos] != ';') {
-    if (len < control::PathCap) element[len++] = p[pos] == '\\' ? '/' : p[pos];
-    ++pos;
-  }
-  element[len] = 0;
-  if (len > 0 && element[len - 1] != '/') control::StrAppend(element, control::PathCap, "/");
 }
 
 // The names FindOnPath failed to find while the kept directory listings
@@ -77,7 +81,7 @@ struct MissCache {
   static constexpr int Size = 16;  // distinct names of one statement, typically
   std::uint64_t stamp = ~std::uint64_t(0);
   control::Str<255> searchPath;
-  control::PathName startDirectory;
+  control::Str<StartDirectoryCap> startDirectory;
   char names[Size][control::PathCap + 1] = {};
   int count = 0;
   int next = 0;  // the entry to overwrite when full
@@ -119,6 +123,19 @@ bool Search(char* name);
 
 }  // namespace
 
+void NextPathElement(char* element, int& pos) {
+  const char* p = SearchPath.c_str();
+  int n = SearchPath.length();
+  while (pos < n && p[pos] == ';') ++pos;
+  int len = 0;
+  while (pos < n && p[pos] != ';') {
+    if (len < control::PathCap) element[len++] = p[pos] == '\\' ? '/' : p[pos];
+    ++pos;
+  }
+  element[len] = 0;
+  if (len > 0 && element[len - 1] != '/') control::StrAppend(element, control::PathCap, "/");
+}
+
 void InitDosServices(const char* searchPathArg) {
   const char* comspec = std::getenv("COMSPEC");
   const char* shell = std::getenv("SHELL");
@@ -126,7 +143,10 @@ void InitDosServices(const char* searchPathArg) {
   char cwd[4096];
   if (::getcwd(cwd, sizeof cwd) != nullptr) StartDirectory = cwd;
   else StartDirectory = ".";
-  SearchPath = searchPathArg ? searchPathArg : "";
+  char path[256];
+  control::StrAssign(path, 255, searchPathArg ? searchPathArg : "");
+  RemoveBlanks(path);
+  SearchPath = path;
   DosResult = 0;
 }
 
@@ -146,26 +166,26 @@ namespace {
 bool Search(char* name) {
   char original[control::PathCap + 1];
   control::StrAssign(original, control::PathCap, name);
-  char candidate[2 * control::PathCap + 2];
+  char candidate[StartDirectoryCap + control::PathCap + 2];
   if (Try(name, original)) return true;
   int pos = 0;
   for (;;) {
     char element[control::PathCap + 2];
     NextPathElement(element, pos);
     if (element[0] == 0) break;
-    control::StrAssign(candidate, 2 * control::PathCap + 1, element);
-    control::StrAppend(candidate, 2 * control::PathCap + 1, original);
+    control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, element);
+    control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
     if (Try(name, candidate)) return true;
   }
-  control::StrAssign(candidate, 2 * control::PathCap + 1, StartDirectory.c_str());
-  control::StrAppend(candidate, 2 * control::PathCap + 1, "/");
-  control::StrAppend(candidate, 2 * control::PathCap + 1, original);
+  control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, StartDirectory.c_str());
+  control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, "/");
+  control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
   if (Try(name, candidate)) return true;
   if (IsShippedDataFile(original)) {
     for (const char* dir : {QV_INSTALL_DATA_DIR, QV_DATA_DIR}) {
-      control::StrAssign(candidate, 2 * control::PathCap + 1, dir);
-      control::StrAppend(candidate, 2 * control::PathCap + 1, "/");
-      control::StrAppend(candidate, 2 * control::PathCap + 1, original);
+      control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, dir);
+      control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, "/");
+      control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
       if (Try(name, candidate)) return true;
     }
   }
@@ -174,10 +194,368 @@ bool Search(char* name) {
 
 }  // namespace
 
-unsigned Milliseconds() {
+// ---- Paths and directories ------------------------------------------------
+
+void GetCurrentDir(char* dir) {
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) control::StrAssign(cwd, sizeof cwd - 1, "/");
+  control::StrAssign(dir, control::PathCap, cwd);
+}
+
+bool ExpandPath(const char* name, char* path) {
+  char rest[control::ArgCap + 1];
+  control::StrAssign(rest, control::ArgCap, name);
+  RemoveBlanks(rest);
+  platform::NormalizePath(rest);
+  std::string full;
+  if (rest[0] == '/') {
+    full = rest;
+  } else {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+      path[0] = 0;
+      return false;
+    }
+    full = cwd;
+    if (full.empty() || full.back() != '/') full += '/';
+    full += rest;
+  }
+  if (static_cast<int>(full.size()) > control::PathCap) {
+    path[0] = 0;
+    return false;
+  }
+  control::StrAssign(path, control::PathCap, full.c_str());
+  return true;
+}
+
+namespace {
+
+// The system's code for a failed directory call: a missing directory is
+// "path not found".
+int DirectoryError(int err) {
+  if (err == ENOENT || err == ENOTDIR) return 3;
+  return platform::MapHostError(err);
+}
+
+}  // namespace
+
+void ChangeDir(const char* dir) {
+  std::string d;
+  for (const char* p = dir; *p != 0; ++p)
+    if (*p != ' ') d += *p;
+  platform::NormalizePath(d.data());
+  d.resize(std::strlen(d.c_str()));
+  if (d.empty()) {
+    DosResult = 0;
+    return;
+  }
+  DosResult = ::chdir(d.c_str()) == 0 ? 0 : DirectoryError(errno);
+  // The kept listings are keyed by relative names.
+  platform::ForgetDirectoryListings();
+}
+
+void ListDirectory(char* pattern, DirEntry* entries, int capacity, int& count) {
+  count = 0;
+  DosResult = 0;
+  char p[control::ArgCap + 1];
+  control::StrAssign(p, control::ArgCap, pattern);
+  RemoveBlanks(p);
+  char full[control::PathCap + 1];
+  if (!ExpandPath(p, full)) {
+    DosResult = 3;  // too long to name a directory
+    return;
+  }
+  std::string pat = full;
+  if (pat.find_first_of("*?") == std::string::npos) {
+    if (pat.back() == '/') pat += "*";
+    else if (platform::IsDirectory(pat.c_str())) pat += "/*";
+  }
+  control::StrAssign(pattern, control::PathCap, pat.c_str());
+  const std::size_t slash = pat.rfind('/');
+  const std::string dir = slash == 0 ? "/" : pat.substr(0, slash);
+  const std::string base = pat.substr(slash + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) {
+    DosResult = DirectoryError(errno);
+    return;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;  // hidden, and the . and .. entries
+    if (::fnmatch(base.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
+    names.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (count < capacity) {
+      std::string shown = name;
+      for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+      std::string path = dir + "/" + name;
+      if (platform::IsDirectory(path.c_str())) shown += "/";
+      control::StrAssign(entries[count], DirEntryCap, shown.c_str());
+    }
+    ++count;
+  }
+}
+
+std::uint64_t FreeDiskSpace(const char* path) { return platform::FreeSpace(path); }
+
+// ---- Programs -------------------------------------------------------------
+
+namespace {
+
+// Whether `name` is an executable regular file.
+bool IsProgram(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.c_str(), X_OK) == 0;
+}
+
+// The program file for a name: a name with "/" as it stands; else each
+// directory of the search path, then of PATH.
+bool FindProgram(const char* program, std::string& found) {
+  std::string name = program;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  if (name.find('/') != std::string::npos) {
+    if (!IsProgram(name)) return false;
+    found = name;
+    return true;
+  }
+  int pos = 0;
+  for (;;) {
+    char element[control::PathCap + 2];
+    NextPathElement(element, pos);
+    if (element[0] == 0) break;
+    if (IsProgram(std::string(element) + name)) {
+      found = std::string(element) + name;
+      return true;
+    }
+  }
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t from = 0;
+  while (from <= dirs.size()) {
+    std::size_t colon = dirs.find(':', from);
+    // An empty entry is the current directory.
+    std::string candidate = dirs.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    candidate += candidate.empty() ? "./" : "/";
+    candidate += name;
+    if (IsProgram(candidate)) {
+      found = candidate;
+      return true;
+    }
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  return false;
+}
+
+// The system's code for a program that could not be started.
+int StartError(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOEXEC: return 11;  // invalid format
+    case ENOMEM: case E2BIG: case EAGAIN: return 8;
+    default: return platform::MapHostError(err);
+  }
+}
+
+// Runs argv[0] with argv and waits for it; the outcome of starting it (0
+// when it ran, whatever its exit status). In line mode with piped input the
+// program reads from /dev/null, so that it cannot eat the statements.
+int RunAndWait(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // A close-on-exec pipe tells the parent why exec failed.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return 4;
+  std::fflush(nullptr);
+  const bool quietInput = console::LineMode() && !::isatty(0);
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return 8;
+  }
+  if (pid == 0) {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
+    if (quietInput) {
+      int null = ::open("/dev/null", O_RDONLY);
+      if (null >= 0) {
+        ::dup2(null, 0);
+        ::close(null);
+      }
+    }
+    ::execv(argv[0], argv.data());
+    int err = errno;
+    ssize_t w = ::write(report[1], &err, sizeof err);
+    (void)w;
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  // The keys the user types go to the program; the program's own Ctrl-C
+  // is not a break of ours.
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  int err = 0;
+  ssize_t got;
+  do got = ::read(report[0], &err, sizeof err);
+  while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  return got == static_cast<ssize_t>(sizeof err) ? StartError(err) : 0;
+}
+
+// The arguments split on blanks.
+void SplitWords(const char* text, std::vector<std::string>& words) {
+  std::string w;
+  for (const char* p = text;; ++p) {
+    if (*p == ' ' || *p == 0) {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+      if (*p == 0) break;
+    } else {
+      w += *p;
+    }
+  }
+}
+
+// One key read from the suspended terminal without echo, waiting at most
+// ms milliseconds (for ever when ms < 0); FALSE when none came.
+bool SuspendedTerminalKey(int ms, char* key) {
+  termios saved{};
+  const bool tty = ::tcgetattr(0, &saved) == 0;
+  if (tty) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(0, TCSANOW, &raw);
+  }
+  pollfd pfd{0, POLLIN, 0};
+  bool got = false;
+  int r;
+  do r = ::poll(&pfd, 1, ms);
+  while (r < 0 && errno == EINTR);
+  if (r > 0) {
+    char c = 0;
+    got = ::read(0, &c, 1) == 1;
+    if (key != nullptr) *key = c;
+  }
+  if (tty) ::tcsetattr(0, TCSANOW, &saved);
+  return got;
+}
+
+// The pause after a program: TRUE when no key came within 4.9 seconds.
+bool PauseAfterProgram() {
+  if (platform::ActiveTerminal() == nullptr) return Pause(5000);
+  return !SuspendedTerminalKey(4900, nullptr);
+}
+
+// The key that answers the return prompt, without echo.
+char ReturnKey() {
+  char c = 0;
+  if (platform::ActiveTerminal() == nullptr) return console::ConsoleRead();
+  if (!SuspendedTerminalKey(-1, &c)) c = 27;
+  return c;
+}
+
+}  // namespace
+
+void Execute(const char* program, const char* arguments) {
+  DosResult = 0;  // the system version test always passes on this host
+  while (console::KeyPressed()) console::GetKey();
+  console::ClearForProgram();
+  if (platform::TerminalBackend* t = platform::ActiveTerminal()) t->Suspend();
+  std::vector<std::string> argv;
+  if (program[0] == 0) {
+    console::ConsoleWriteString("Executing secondary command processor: ");
+    console::ConsoleWriteString(CommandProcessor.c_str());
+    console::ConsoleWriteLn();
+    console::ConsoleWriteString("Type EXIT to return to QORVELD");
+    console::ConsoleWriteLn();
+    console::ConsoleWriteLn();
+    argv.push_back(CommandProcessor.c_str());
+    DosResult = RunAndWait(argv);
+    console::ClearAndRepaint();
+    return;
+  }
+  std::string found;
+  if (FindProgram(program, found)) {
+    console::ConsoleWriteString("Executing ");
+    console::ConsoleWriteString(found.c_str());
+    console::ConsoleWriteString("  ");
+    console::ConsoleWriteString(arguments);
+    argv.push_back(found);
+    SplitWords(arguments, argv);
+  } else {
+    // The command processor gets the line as the user typed it.
+    std::string line = program;
+    if (arguments[0] != 0) line = line + " " + arguments;
+    console::ConsoleWriteString("Executing ");
+    console::ConsoleWriteString(CommandProcessor.c_str());
+    console::ConsoleWriteString(" -c ");
+    console::ConsoleWriteString(line.c_str());
+    argv.push_back(CommandProcessor.c_str());
+    argv.push_back("-c");
+    argv.push_back(line);
+  }
+  console::ConsoleWriteLn();
+  console::ConsoleWriteLn();
+  DosResult = RunAndWait(argv);
+  // The user has 4.9 seconds to come back with a key before being asked.
+  if (PauseAfterProgram()) {
+    console::ConsoleWriteLn();
+    console::ConsoleWriteString("Press a key to return to QORVELD: ");
+    char c = ReturnKey();
+    if (c >= 32 && c <= 126) console::ConsoleWrite(c);
+    console::ConsoleWriteLn();
+  }
+  console::ClearAndRepaint();
+}
+
+// ---- Clock ----------------------------------------------------------------
+
+void ReadClock(ClockReading& reading) {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<unsigned>(ts.tv_nsec / 1000000);
+  std::tm tm{};
+  localtime_r(&ts.tv_sec, &tm);
+  reading.date = static_cast<std::uint16_t>(tm.tm_year * 512 + (tm.tm_mon + 1) * 32 + tm.tm_mday);
+  reading.minutes = static_cast<std::uint16_t>(tm.tm_hour * 60 + tm.tm_min);
+  reading.millis = static_cast<std::uint16_t>(tm.tm_sec * 1000 + (ts.tv_nsec / 10000000) * 10);
+}
+
+void FormatTimeStamp(const ClockReading& r, char* text) {
+  const unsigned year = (r.date / 512 + 1900) % 100, month = (r.date / 32) % 16, day = r.date % 32;
+  const unsigned hours = r.minutes / 60, minutes = r.minutes % 60, seconds = r.millis / 1000;
+  std::snprintf(text, 18, "%02u-%02u-%02u %02u:%02u:%02u", year % 100, month % 100, day % 100,
+                hours % 100, minutes % 100, seconds % 100);
+}
+
+void TimeStamp(char* text) {
+  ClockReading r;
+  ReadClock(r);
+  FormatTimeStamp(r, text);
+}
+
+unsigned Milliseconds() {
+  ClockReading r;
+  ReadClock(r);
+  return r.millis % 1000u;
 }
 
 void MarkUserBreak() { breakMarked.store(true, std::memory_order_relaxed); }

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,42 @@ int MapHostError(int err) {
     default: return 5;
   }
 }
+
+namespace {
+
+CriticalHandler criticalHandler = nullptr;
+
+// Armed faults: the host error each operation's next call fails with (0: none).
+int armed[7] = {};
+long long freeSpaceForTests = -1;
+
+// The host error the next call of `op` is to fail with, disarming it.
+int TakeFault(FileOp op) {
+  int& e = armed[static_cast<int>(op)];
+  int err = e;
+  e = 0;
+  return err;
+}
+
+// After a failed host call with `err`: whether to repeat it (the critical
+// handler answered Retry). `code` receives the mapped error.
+bool RetryAfter(int err, int& code) {
+  code = MapHostError(err);
+  if (!IsCriticalCode(code) || criticalHandler == nullptr) return false;
+  return criticalHandler(code) == 'R';
+}
+
+}  // namespace
+
+void SetCriticalHandler(CriticalHandler handler) { criticalHandler = handler; }
+bool IsCriticalCode(int code) { return code >= 113 && code <= 116; }
+
+void FailNextFileOp(FileOp op, int hostErrno) { armed[static_cast<int>(op)] = hostErrno; }
+void DisarmFileFaults() {
+  for (int& e : armed) e = 0;
+  freeSpaceForTests = -1;
+}
+void SetFreeSpaceForTests(long long bytes) { freeSpaceForTests = bytes; }
 
 void NormalizePath(char* path) {
   for (char* p = path; *p != 0; ++p)
@@ -135,6 +172,8 @@ bool FileExists(const char* name) {
   return Resolve(s);
 }
 
+bool FileExistsExact(const char* name) { return Exists(name); }
+
 bool IsDirectory(const char* name) {
   struct stat st;
   return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
@@ -150,37 +189,69 @@ void KeepDirectoryListings(bool on) {
 }
 std::uint64_t ListingStamp() { return listingStamp; }
 
+namespace {
+
+// A name that does not exist: "path not found" (3) when a directory that
+// the name needs is missing, else "file not found" (2).
+int NotFoundCode(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos || slash == 0) return 2;
+  struct stat st;
+  const std::string dir = name.substr(0, slash);
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
+}
+
+// open(2) under the fault seam and the critical handler.
+int OpenAs(File& f, FileOp op, const char* name, int flags) {
+  for (;;) {
+    int err = TakeFault(op);
+    if (err == 0) {
+      f.fd = ::open(name, flags, 0644);
+      if (f.fd >= 0) return 0;
+      err = errno;
+    }
+    f.fd = -1;
+    int code = 0;
+    if (!RetryAfter(err, code)) return err == ENOENT ? NotFoundCode(name) : code;
+  }
+}
+
+}  // namespace
+
 int FileCreate(File& f, const char* name) {
   ForgetDirectoryListings();
-  f.fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return f.fd < 0 ? MapHostError(errno) : 0;
+  return OpenAs(f, FileOp::Create, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
 }
 
 int FileAppend(File& f, const char* name) {
   ForgetDirectoryListings();
-  f.fd = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  return f.fd < 0 ? MapHostError(errno) : 0;
+  return OpenAs(f, FileOp::Append, name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
 }
 
 int FileOpenRead(File& f, const char* name) {
   std::string s(name);
-  if (!Resolve(s)) { f.fd = -1; return 2; }
+  if (!Resolve(s)) { f.fd = -1; return NotFoundCode(s); }
   if (IsDirectory(s.c_str())) { f.fd = -1; return 5; }
-  f.fd = ::open(s.c_str(), O_RDONLY | O_CLOEXEC);
-  return f.fd < 0 ? MapHostError(errno) : 0;
+  return OpenAs(f, FileOp::Open, s.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 int FileRead(File& f, void* buf, std::size_t n, std::size_t& got) {
   got = 0;
   if (f.fd < 0) return 6;
   while (got < n) {
-    ssize_t r = ::read(f.fd, static_cast<char*>(buf) + got, n - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return MapHostError(errno);
+    int err = TakeFault(FileOp::Read);
+    if (err == 0) {
+      ssize_t r = ::read(f.fd, static_cast<char*>(buf) + got, n - got);
+      if (r == 0) break;
+      if (r > 0) {
+        got += static_cast<std::size_t>(r);
+        continue;
+      }
+      err = errno;
+      if (err == EINTR) continue;
     }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
+    int code = 0;
+    if (!RetryAfter(err, code)) return code;
   }
   return 0;
 }
@@ -189,29 +260,55 @@ int FileWrite(File& f, const void* buf, std::size_t n) {
   if (f.fd < 0) return 6;
   std::size_t done = 0;
   while (done < n) {
-    ssize_t r = ::write(f.fd, static_cast<const char*>(buf) + done, n - done);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return MapHostError(errno);
+    int err = TakeFault(FileOp::Write);
+    if (err == 0) {
+      ssize_t r = ::write(f.fd, static_cast<const char*>(buf) + done, n - done);
+      if (r == 0) return 112;  // nothing written: the disk is full
+      if (r > 0) {
+        done += static_cast<std::size_t>(r);
+        continue;
+      }
+      err = errno;
+      if (err == EINTR) continue;
     }
-    if (r == 0) return 112;
-    done += static_cast<std::size_t>(r);
+    int code = 0;
+    if (!RetryAfter(err, code)) return code;
   }
   return 0;
 }
 
 int FileClose(File& f) {
   if (f.fd < 0) return 6;
-  int r = ::close(f.fd);
-  f.fd = -1;
-  return r < 0 ? MapHostError(errno) : 0;
+  for (;;) {
+    int err = TakeFault(FileOp::Close);
+    if (err == 0) {
+      int r = ::close(f.fd);
+      f.fd = -1;
+      // The descriptor is gone whatever close reports: nothing to repeat.
+      return r < 0 ? MapHostError(errno) : 0;
+    }
+    int code = 0;
+    if (!RetryAfter(err, code)) {
+      ::close(f.fd);
+      f.fd = -1;
+      return code;
+    }
+  }
 }
 
 int FileReplace(const char* temp, const char* target) {
   struct stat st;
   if (::stat(target, &st) == 0 && ::chmod(temp, st.st_mode & 07777) != 0)
     return MapHostError(errno);
-  if (::rename(temp, target) != 0) return MapHostError(errno);
+  for (;;) {
+    int err = TakeFault(FileOp::Rename);
+    if (err == 0) {
+      if (::rename(temp, target) == 0) break;
+      err = errno;
+    }
+    int code = 0;
+    if (!RetryAfter(err, code)) return code;
+  }
   ForgetDirectoryListings();
   return 0;
 }
@@ -230,6 +327,20 @@ int FileLength(const char* name, std::int64_t& length) {
   if (::stat(s.c_str(), &st) != 0) return MapHostError(errno);
   length = st.st_size;
   return 0;
+}
+
+std::uint64_t FreeSpace(const char* path) {
+  if (freeSpaceForTests >= 0) return static_cast<std::uint64_t>(freeSpaceForTests);
+  // The path itself, else the nearest directory above it that exists.
+  std::string dir = path != nullptr ? path : "";
+  for (;;) {
+    struct statvfs v;
+    const char* at = dir.empty() ? "." : dir.c_str();
+    if (::statvfs(at, &v) == 0) return static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize;
+    if (dir.empty() || dir == "/") return 0;
+    const std::size_t slash = dir.find_last_of('/');
+    dir.resize(slash == std::string::npos ? 0 : slash == 0 ? 1 : slash);
+  }
 }
 
 }  // namespace platform

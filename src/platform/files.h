@@ -25,6 +25,7 @@ void NormalizePath(char* path);
 // On success `name` (capacity cap) becomes the name that exists.
 bool ResolveName(char* name, int cap);
 bool FileExists(const char* name);      // with the case rule
+bool FileExistsExact(const char* name); // the name exactly as given
 // With KeepDirectoryListings(true) the directory listings read by the case
 // rule are kept until ForgetDirectoryListings: the program turns this on
 // and forgets at the start of every statement (one statement may look a
@@ -45,7 +46,9 @@ struct File {
   int fd = -1;
 };
 
-// Each returns 0 on success or a mapped error code.
+// Each returns 0 on success or a mapped error code; a name that does not
+// exist is 2 (file not found), or 3 (path not found) when a directory it
+// needs is missing.
 int FileCreate(File& f, const char* name);   // create or truncate, for writing
 int FileAppend(File& f, const char* name);   // open for appending (created if missing)
 int FileOpenRead(File& f, const char* name); // with the case rule
@@ -59,5 +62,33 @@ int FileClose(File& f);
 int FileReplace(const char* temp, const char* target);
 int FileRemove(const char* name);                          // exact name
 int FileLength(const char* name, std::int64_t& length);   // with the case rule
+
+// Free bytes (for an unprivileged user) on the file system that holds
+// `path` (a file or directory; the nearest existing directory above it is
+// asked). 0 when nothing can be asked.
+std::uint64_t FreeSpace(const char* path);
+
+// ---- Critical errors ------------------------------------------------------
+//
+// A host I/O failure that the disk operating system raised as a critical
+// error (EROFS 113, ENXIO/ENODEV/ENOMEDIUM 114, EIO 116) is put to the
+// critical-error handler before the operation returns. The handler answers
+// 'R' to repeat the operation, 'A' (abort) or 'I' (ignore) to let it fail
+// with that code. Without a handler the operation fails at once.
+using CriticalHandler = char (*)(int code);
+void SetCriticalHandler(CriticalHandler handler);
+bool IsCriticalCode(int code);
+
+// ---- Fault injection (tests) ----------------------------------------------
+//
+// FailNextFileOp arms the next call of one operation to fail as if the host
+// had reported `hostErrno` (mapped, and put to the critical handler, like a
+// real failure); the operation does nothing else. Each arming covers one
+// call. SetFreeSpaceForTests makes FreeSpace answer `bytes` (a negative
+// value gives the host's answer again). Nothing is armed by default.
+enum class FileOp { Create, Open, Read, Write, Append, Rename, Close };
+void FailNextFileOp(FileOp op, int hostErrno);
+void DisarmFileFaults();
+void SetFreeSpaceForTests(long long bytes);
 
 }  // namespace platform

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "env/commands.h"
 #include "env/qvdos.h"
 #include "console_fixture.h"
+#include "snapshot_fixture.h"
 #include "front_end_fixture.h"
 #include "language/tables.h"
 #include "values/matrices.h"
@@ -132,10 +134,56 @@ TEST_F(CommandActions, HowReportsTheUserFunctionArea) {
   control::CodeLimit = 10000;
 }
 
-TEST_F(CommandActions, CommandsNotBuiltYetSaySo) {
-  const int mark = console::Editor().btx;
-  Run("DIR", "");
-  EXPECT_NE(TranscriptFrom(mark).find("DIR is not available yet."), std::string::npos);
+// TYPE and EDIT: the first word names the file (found as a .m file first,
+// then without extension), the second is the text to find first.
+TEST_F(CommandActions, TypeAndEditLeaveTheirRequests) {
+  WriteFile("foo.m", "x = 1\n");
+  WriteFile("plain", "text\n");
+  struct Case {
+    const char* word;
+    const char* arg;
+    bool list, edit;
+    const char* file;
+    const char* find;
+  };
+  const Case cases[] = {
+      {"TYPE", "  foo   bar baz", true, false, "foo.m", "bar"},
+      {"type", "plain", true, false, "plain", ""},
+      {"TYPE", "nothere.txt", true, false, "nothere.txt", ""},  // the lister reports it
+      {"EDIT", "foo x", false, true, "foo.m", "x"},
+      {"edit", "plain", false, true, "plain", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " " + c.arg);
+    console::ListRequest = console::EditRequest = false;
+    language::EnterUserFunction("f");
+    Run(c.word, c.arg);
+    EXPECT_EQ(console::ListRequest, c.list);
+    EXPECT_EQ(console::EditRequest, c.edit);
+    EXPECT_EQ(std::filesystem::path(console::RequestFile.c_str()).filename().string(), c.file);
+    EXPECT_STREQ(console::RequestFind.c_str(), c.find);
+    if (c.edit) {
+      EXPECT_EQ(language::FnCount, 0);  // compiled functions are dropped
+    }
+    language::ClearUserFunctions();
+  }
+  console::ListRequest = console::EditRequest = false;
+}
+
+TEST_F(CommandActions, EditOfAMissingFileAsksBeforeCreatingIt) {
+  console::EditRequest = false;
+  Run("EDIT", "newone");  // no yes on the headless screen: nothing happens
+  EXPECT_FALSE(console::EditRequest);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "newone"));
+  Run("EDIT", "");  // the input box answers Esc: the command ends
+  EXPECT_FALSE(console::EditRequest);
+  screen_.QueueKey('y');  // yes: an empty file of that name (no extension) is made
+  Run("EDIT", "newone");
+  EXPECT_TRUE(console::EditRequest);
+  EXPECT_STREQ(console::RequestFile.c_str(), "newone");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "newone"));
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "newone"), 0u);
+  console::EditRequest = false;
 }
 
 // CLEAR alone asks first; a yes empties every variable and drops the
@@ -177,6 +225,46 @@ TEST_F(CommandActions, QvpathSetsOrShowsTheSearchPath) {
   EXPECT_STREQ(env::SearchPath.c_str(), "/tmp/a;/tmp/b");
   Run("QVPATH", "");
   EXPECT_STREQ(env::SearchPath.c_str(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every command with arguments of odd bytes and lengths: they are cut at
+// their capacities and never break the transcript. (Files the commands
+// make land in the test's directory.)
+class OddArguments : public snapshot_test::SnapshotTest {};
+
+TEST_F(OddArguments, EveryCommandCopes) {
+  env::InitCommands();
+  language::InitTables();
+  const std::string start = env::StartDirectory.c_str();
+  env::StartDirectory = dir_.c_str();
+  std::mt19937 rng(11);
+  for (int round = 0; round < 4; ++round) {
+    for (int index = 1; index <= env::CommandCount; ++index) {
+      SCOPED_TRACE(env::CommandTable[index].name);
+      const int length = round == 0 ? 0 : round == 1 ? 80 : round == 2 ? 300 : 65;
+      std::string arg;
+      for (int i = 0; i < length; ++i) {
+        int c = 1 + static_cast<int>(rng() % 255);
+        if (c == '\n') c = '.';
+        arg += static_cast<char>(c);
+      }
+      console::ListRequest = console::EditRequest = false;
+      env::ExecuteCommand(index, arg.c_str());
+      EXPECT_FALSE(control::ErrorFlag);
+      env::QuitFlag = false;
+      std::filesystem::current_path(dir_);
+    }
+  }
+  console::ListRequest = console::EditRequest = false;
+  env::ChangeDir(dir_.c_str());
+  env::StartDirectory = start.c_str();
+  language::ClearUserFunctions();
+  for (int i = 0; i < language::VarCount; ++i) values::DisposeMatrix(language::VariableTable[i].value);
+  language::RemoveEmptyVariables();
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ TEST_F(FileLookup, PathsNormalisedAndFailuresReturned) {
   EXPECT_STREQ(p, "/dir/sub/x.m");
   platform::File f;
   EXPECT_EQ(platform::FileOpenRead(f, (dir_ + "/missing").c_str()), 2);
-  EXPECT_EQ(platform::FileCreate(f, (dir_ + "/nodir/x").c_str()), 2);
+  EXPECT_EQ(platform::FileCreate(f, (dir_ + "/nodir/x").c_str()), 3);  // a directory it needs is missing
+  EXPECT_EQ(platform::FileOpenRead(f, (dir_ + "/nodir/x").c_str()), 3);
   ASSERT_EQ(platform::FileCreate(f, (dir_ + "/out.txt").c_str()), 0);
   EXPECT_EQ(platform::FileWrite(f, "abc", 3), 0);
   EXPECT_EQ(platform::FileClose(f), 0);

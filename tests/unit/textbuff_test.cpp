@@ -4,8 +4,12 @@
 #include <sstream>
 #include <string>
 
+#include <cerrno>
+
 #include "env/textbuff.h"
 #include "front_end_fixture.h"
+#include "platform/files.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -79,6 +83,92 @@ TEST_F(TextBuff, LongTextsGoOutInBlocks) {
 TEST_F(TextBuff, AFileThatCannotBeWritten) {
   EXPECT_NE(Put("nodir/out.txt", "x", false, false), 0);
   EXPECT_NE(Put("nodir/out.txt", "x", true, false), 0);
+}
+
+// 60000 bytes hold a file and its two framing line feeds; one byte more is
+// too long. The heap's free memory decides before the length when both
+// fail (result 2).
+TEST_F(TextBuff, TheSixtyThousandLimitAndTheHeap) {
+  WriteFile("fits.txt", std::string(59998, 'a'));
+  WriteFile("long.txt", std::string(59999, 'a'));
+  control::TextRange r;
+  int result = -1;
+  env::LoadText("fits.txt", 0, r, result);
+  EXPECT_EQ(result, env::ltLoaded);
+  EXPECT_EQ(r.TxMax, 59999);
+  EXPECT_EQ(r.text[0], '\n');
+  EXPECT_EQ(r.text[59999], '\n');
+  env::FreeText(r);
+  env::LoadText("long.txt", 0, r, result);
+  EXPECT_EQ(result, env::ltTooLong);
+  EXPECT_EQ(r.text, nullptr);
+  // A minimum size larger than the file gives the larger buffer.
+  WriteFile("small.txt", "ab");
+  env::LoadText("small.txt", 100, r, result);
+  EXPECT_EQ(result, env::ltLoaded);
+  EXPECT_EQ(r.size, 100);
+  env::FreeText(r);
+
+  const std::size_t budget = platform::HeapBudget();
+  const std::size_t before = platform::HeapAllocated();
+  platform::SetHeapBudget(before + 1000);
+  env::LoadText("long.txt", 0, r, result);
+  EXPECT_EQ(result, env::ltNoMemory);  // too long as well, but memory decides
+  env::LoadText("small.txt", 0, r, result);
+  EXPECT_EQ(result, env::ltLoaded);
+  env::FreeText(r);
+  env::LoadText("small.txt", 2000, r, result);
+  EXPECT_EQ(result, env::ltNoFreeMemory);
+  platform::SetHeapBudget(before + 10);
+  env::LoadText("small.txt", 0, r, result);
+  EXPECT_EQ(result, env::ltNoFreeMemory);  // less than 16 bytes free
+  platform::SetHeapBudget(budget);
+  EXPECT_EQ(platform::HeapAllocated(), before);
+}
+
+// Failures of the host through the fault seam: the results, and no buffer
+// left behind.
+TEST_F(TextBuff, HostFailuresGiveTheirResults) {
+  WriteFile("t.txt", "some text\n");
+  const std::size_t before = platform::HeapAllocated();
+  struct LoadCase {
+    platform::FileOp op;
+    int hostErrno;
+    int result;
+  };
+  const LoadCase loads[] = {{platform::FileOp::Open, EACCES, env::ltCannotOpen},
+                            {platform::FileOp::Open, ENOENT, env::ltNotFound},
+                            {platform::FileOp::Read, EACCES, env::ltReadFailed}};
+  for (const LoadCase& c : loads) {
+    SCOPED_TRACE(c.result);
+    platform::FailNextFileOp(c.op, c.hostErrno);
+    control::TextRange r;
+    int result = -1;
+    env::LoadText("t.txt", 0, r, result);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(r.text, nullptr);
+    EXPECT_EQ(platform::HeapAllocated(), before);
+  }
+  struct WriteCase {
+    platform::FileOp op;
+    int hostErrno;
+    bool append;
+    int result;
+  };
+  const WriteCase writes[] = {{platform::FileOp::Create, EACCES, false, 5},
+                              {platform::FileOp::Append, ENOENT, true, 2},
+                              {platform::FileOp::Write, ENOSPC, false, 112},
+                              {platform::FileOp::Write, ENOSPC, true, 112},
+                              {platform::FileOp::Close, EACCES, false, 5}};
+  for (const WriteCase& c : writes) {
+    SCOPED_TRACE(c.result);
+    platform::FailNextFileOp(c.op, c.hostErrno);
+    EXPECT_EQ(Put("w.txt", "abc", c.append, true), c.result);
+  }
+  platform::DisarmFileFaults();
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(Put("/dev/full", "abc", true, true), 112);
+  }
 }
 
 }  // namespace
