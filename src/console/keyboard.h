@@ -62,5 +62,8 @@ bool InputEnded();
 bool ReadInputTextLine(std::string& line);
 // The key a pop-up takes in line mode (see above).
 int PopupKey();
+// The answer line an input box takes in line mode: the next input line on a
+// terminal; false (the answer is Esc) otherwise and at the end of input.
+bool PopupLine(std::string& line);
 
 }  // namespace console
