@@ -132,7 +132,7 @@ void moveWindowDown();
 void moveWindowLeft();
 void moveWindowRight();
 bool insertChar(char ch);  // false when there was no room
-void newLine();
+bool newLine();  // false when the line break could not be added
 bool insertString(const char* s);  // false when there was no room
 void deleteThis();
 void deleteLast();
