@@ -17,6 +17,7 @@
 #include "env/diaryhan.h"
 #include "env/qvdos.h"
 #include "platform/screen.h"
+#include "snapshot_backend.h"
 
 namespace {
 
@@ -25,38 +26,6 @@ using console::KeyEnter;
 using console::KeyEsc;
 using console::KeyF10;
 using console::KeyUp;
-
-// The screen as it stood when a key was read: its characters and attributes.
-struct Snapshot {
-  std::string rows[platform::ScreenRows];
-  unsigned char attr[platform::ScreenRows][platform::ScreenCols];
-  unsigned char Ch(int col, int row) const { return static_cast<unsigned char>(rows[row][col]); }
-};
-
-// The headless backend, taking a snapshot of the screen at every key read.
-// `shown` makes the pauses meant for the eye run (a key ends them).
-class SnapshotBackend : public platform::HeadlessBackend {
- public:
-  bool shown = false;
-  std::vector<Snapshot> snaps;
-  int ReadKey() override {
-    Snapshot s;
-    for (int r = 0; r < platform::ScreenRows; ++r) {
-      char buf[81];
-      platform::ScreenRowText(r, 0, 79, buf);
-      s.rows[r].assign(buf, 80);
-      for (int c = 0; c < platform::ScreenCols; ++c) s.attr[r][c] = platform::ScreenCell(c, r).attr;
-    }
-    snaps.push_back(s);
-    return HeadlessBackend::ReadKey();
-  }
-  bool Visible() const override { return shown; }
-};
-
-unsigned char StyleAttr(int style) {
-  console::StyleColors c = console::StyleOf(style);
-  return platform::MakeAttr(c.fore, c.back);
-}
 
 class Dialogs : public ::testing::Test {
  protected:
