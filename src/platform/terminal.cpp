@@ -5,14 +5,19 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <ncursesw/curses.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <thread>
 
 namespace platform {
 
@@ -59,6 +64,84 @@ wchar_t Glyph(unsigned char ch) {
   }
 }
 
+// The terminal's own line-drawing character for a frame character, where
+// the locale cannot encode the box characters: ncurses gives its double
+// lines, or single lines from the alternate character set, or ASCII.
+const cchar_t* LineDrawing(unsigned char ch) {
+  switch (ch) {
+    case 201: return WACS_D_ULCORNER;
+    case 205: return WACS_D_HLINE;
+    case 187: return WACS_D_URCORNER;
+    case 186: return WACS_D_VLINE;
+    case 200: return WACS_D_LLCORNER;
+    case 188: return WACS_D_LRCORNER;
+    default: return nullptr;
+  }
+}
+
+// Whether the locale can encode the box characters (not so under LANG=C).
+bool LocaleHasBoxCharacters() {
+  char out[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(out, L'\u2554', &state) != static_cast<std::size_t>(-1);
+}
+
+// The notice of a terminal too small for the screen, broken between words
+// to fit `width` columns (a word longer than the width is cut).
+void ShowTooSmallNotice(int width, int height) {
+  static const char notice[] =
+      "QORVELD needs a terminal of 80 columns and 25 rows; please enlarge it.";
+  erase();
+  int row = 0;
+  std::string line;
+  const char* p = notice;
+  while (*p != 0 && row < height) {
+    const char* end = p;
+    while (*end != 0 && *end != ' ') ++end;
+    std::string word(p, static_cast<std::size_t>(end - p));
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      mvaddnstr(row++, 0, line.c_str(), width);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    p = *end == ' ' ? end + 1 : end;
+  }
+  if (!line.empty() && row < height) mvaddnstr(row, 0, line.c_str(), width);
+  curs_set(0);
+  refresh();
+}
+
+// The watcher of the break poll: while long work runs it raises the key
+// hint as soon as standard input has something to read, and at least every
+// PresentEveryMs so that the screen is brought up to date meanwhile. It
+// waits for the poll to lower the hint before it looks again, so it costs
+// nothing while the program waits for keys.
+std::atomic<bool> watching{false};
+std::thread watcher;
+
+void Watch() {
+  while (watching.load(std::memory_order_relaxed)) {
+    WaitForKeyHintCleared();
+    if (!watching.load(std::memory_order_relaxed)) break;
+    pollfd in{0, POLLIN, 0};
+    ::poll(&in, 1, PresentEveryMs);
+    SetKeyHint();
+  }
+}
+
+void StartWatcher() {
+  if (watching.exchange(true)) return;
+  watcher = std::thread(Watch);
+}
+
+void StopWatcher() {
+  if (!watching.exchange(false)) return;
+  ClearKeyHint();  // wakes the watcher, which then sees that it is to stop
+  watcher.join();
+  SetKeyHint();
+}
+
 void RestoreTerminal() {
   if (active != nullptr) active->Close();
 }
@@ -102,8 +185,10 @@ bool TerminalBackend::Open() {
       }
     }
   }
+  boxCharacters_ = LocaleHasBoxCharacters();
   open_ = true;
   active = this;
+  StartWatcher();
   static bool hooked = false;
   if (!hooked) {
     std::atexit(RestoreTerminal);
@@ -117,6 +202,7 @@ bool TerminalBackend::Open() {
 
 void TerminalBackend::Close() {
   if (!open_) return;
+  StopWatcher();
   if (!isendwin()) endwin();
   open_ = false;
   if (active == this) active = nullptr;
@@ -142,11 +228,8 @@ void TerminalBackend::Present() {
     clearok(curscr, TRUE);
     for (bool& d : dirty_) d = true;
   }
-  if (LINES < ScreenRows || COLS < ScreenCols) {
-    erase();
-    mvaddstr(0, 0, "QORVELD needs a terminal of 80 columns and 25 rows; please enlarge it.");
-    curs_set(0);
-    refresh();
+  if (TooSmall()) {
+    ShowTooSmallNotice(COLS, LINES);
     for (bool& d : dirty_) d = true;  // everything again once it fits
     return;
   }
@@ -169,7 +252,14 @@ void TerminalBackend::Present() {
         if (back == 7 || back == 15) a |= A_REVERSE;
         if (fore == 15) a |= A_BOLD;
       }
-      wchar_t text[2] = {Glyph(c.ch), 0};
+      wchar_t text[CCHARW_MAX + 1] = {Glyph(c.ch), 0};
+      const cchar_t* line = boxCharacters_ ? nullptr : LineDrawing(c.ch);
+      if (line != nullptr) {
+        attr_t lineAttr;
+        short linePair;
+        getcchar(line, text, &lineAttr, &linePair, nullptr);
+        a |= lineAttr & A_ALTCHARSET;
+      }
       cchar_t cc;
       setcchar(&cc, text, a, pair, nullptr);
       mvadd_wch(row, col, &cc);
@@ -190,35 +280,55 @@ int TerminalBackend::AfterEscape() {
   int r = get_wch(&w);
   if (r == ERR) return 27;
   if (r == OK && (w == '\r' || w == '\n')) return 269;  // Alt+Enter
-  if (r == OK && w == '[') {
-    // CSI 13;2u and CSI 27;2;13~ are Shift+Enter; unknown sequences are ignored.
-    char seq[32];
-    int n = 0;
+  if (r != OK) return 256;
+  if (w == '[') {
+    // A control sequence: parameters up to its final byte.
+    char seq[32] = "[";
+    int n = 1;
     for (;;) {
       r = get_wch(&w);
       if (r != OK) break;
       if (n < 31) seq[n++] = static_cast<char>(w);
+      // The Linux console's F1..F5 are ESC [ [ A .. E.
+      if (n == 2 && w == '[') continue;
       if (w >= 0x40 && w <= 0x7E) break;
     }
     seq[n] = 0;
-    // The xterm sequences of the Ctrl movement keys, for a terminal
-    // description that does not name them (curses then hands them over
-    // byte by byte).
-    struct Sequence {
-      const char* text;
-      int code;
-    };
-    static const Sequence known[] = {{"13;2u", 269}, {"27;2;13~", 269}, {"1;5D", 371}, {"1;5C", 372},
-                                     {"1;5F", 373},  {"6;5~", 374},     {"1;5H", 375}, {"5;5~", 388}};
-    for (const Sequence& k : known)
-      if (std::strcmp(seq, k.text) == 0) return k.code;
-    return 256;
+    return KeyOfEscapeSequence(seq);
   }
-  if (r == OK) {
-    int scan = LetterScanCode(static_cast<int>(w));
-    return 256 + scan;
+  if (w == 'O') {
+    // SS3 and one character (Home, End, arrows, F1..F4), or Alt-O alone.
+    r = get_wch(&w);
+    if (r == ERR) return 256 + LetterScanCode('O');
+    const char seq[3] = {'O', static_cast<char>(w), 0};
+    return r == OK ? KeyOfEscapeSequence(seq) : 256;
   }
-  return 256;
+  return 256 + LetterScanCode(static_cast<int>(w));
+}
+
+int KeyOfEscapeSequence(const char* seq) {
+  struct Sequence {
+    const char* text;
+    int code;
+  };
+  // Home and End in every common form (xterm, VT220 and rxvt, tmux, PuTTY,
+  // the Linux console), the other movement and function keys, Shift+Enter,
+  // and the xterm Ctrl forms of the movement keys.
+  static const Sequence known[] = {
+      {"[1~", 327},   {"[7~", 327},   {"[H", 327},    {"OH", 327},    {"[4~", 335},
+      {"[8~", 335},   {"[F", 335},    {"OF", 335},    {"[A", 328},    {"OA", 328},
+      {"[B", 336},    {"OB", 336},    {"[C", 333},    {"OC", 333},    {"[D", 331},
+      {"OD", 331},    {"[5~", 329},   {"[6~", 337},   {"[2~", 338},   {"[3~", 339},
+      {"OP", 315},    {"OQ", 316},    {"OR", 317},    {"OS", 318},    {"[11~", 315},
+      {"[12~", 316},  {"[13~", 317},  {"[14~", 318},  {"[15~", 319},  {"[17~", 320},
+      {"[18~", 321},  {"[19~", 322},  {"[20~", 323},  {"[21~", 324},  {"[[A", 315},
+      {"[[B", 316},   {"[[C", 317},   {"[[D", 318},   {"[[E", 319},   {"[13;2u", 269},
+      {"[27;2;13~", 269}, {"[1;5D", 371}, {"[1;5C", 372}, {"[1;5F", 373}, {"[4;5~", 373},
+      {"[8;5~", 373}, {"[6;5~", 374}, {"[1;5H", 375}, {"[1;5~", 375}, {"[7;5~", 375},
+      {"[5;5~", 388}};
+  for (const Sequence& k : known)
+    if (std::strcmp(seq, k.text) == 0) return k.code;
+  return 256;  // a key the system does not act on
 }
 
 int TerminalBackend::Decode(bool wait) {
@@ -271,8 +381,20 @@ int TerminalBackend::Decode(bool wait) {
     if (w == '\n') return 269;  // Ctrl-J: the host's Shift+Enter
     if (w == 127 || w == 8) return 8;
     if (w == 27) return AfterEscape();
-    if (w < 32 || (w >= 32 && w <= 126)) return static_cast<int>(w);
+    if (w <= 126) return static_cast<int>(w);
     return 256;  // characters beyond ASCII are not typed into the system
+  }
+}
+
+bool TerminalBackend::TooSmall() const { return LINES < ScreenRows || COLS < ScreenCols; }
+
+// A key typed while the screen cannot be shown would act unseen: it is
+// dropped, with the bell, until the terminal is large enough again.
+int TerminalBackend::NextKey(bool wait) {
+  for (;;) {
+    int k = Decode(wait);
+    if (k < 0 || !TooSmall()) return k;
+    beep();
   }
 }
 
@@ -282,14 +404,14 @@ int TerminalBackend::ReadKey() {
     pending_ = -1;
     return k;
   }
-  return Decode(true);
+  return NextKey(true);
 }
 
 bool TerminalBackend::KeyWaiting() {
   if (!open_) return false;
   if (pending_ >= 0) return true;
   if (NowMs() - lastPresent_ >= PresentEveryMs) Present();
-  pending_ = Decode(false);
+  pending_ = NextKey(false);
   return pending_ >= 0;
 }
 

@@ -4,7 +4,10 @@
 // (a smaller terminal shows a one-line notice until it is resized), maps
 // the 16 PC colours to the terminal's colours (bright ones as bold where
 // only 8 exist), draws the code page 437 frame characters as Unicode box
-// characters, and decodes the host's keys into the system's key codes.
+// characters (the terminal's line drawing where the locale cannot encode
+// them), and decodes the host's keys into the system's key codes. Keys typed
+// while the terminal is too small are dropped. While the terminal is open a
+// watcher thread keeps the key hint of the break poll (screen.h).
 // The terminal runs raw (no signals from Ctrl-C, Ctrl-Z, Ctrl-S, no flow
 // control, no echo) and is restored on every way out: Close, normal exit,
 // SIGTERM, SIGHUP and fatal signals (restored, then the signal is raised
@@ -36,9 +39,12 @@ class TerminalBackend : public ScreenBackend {
   bool Visible() const override { return true; }
 
  private:
-  int Decode(bool wait);  // -1 when no key is waiting (wait false)
+  int Decode(bool wait);   // -1 when no key is waiting (wait false)
+  int NextKey(bool wait);  // Decode, dropping keys while the terminal is too small
   int AfterEscape();
+  bool TooSmall() const;
   bool open_ = false;
+  bool boxCharacters_ = true;  // the locale encodes the box characters
   bool suspended_ = false;
   int colours_ = 0;        // 16, 8 or 0
   bool dirty_[ScreenRows] = {};
@@ -48,5 +54,10 @@ class TerminalBackend : public ScreenBackend {
 
 // The terminal backend in use, if any (for the plain console stream).
 TerminalBackend* ActiveTerminal();
+
+// The key code of an escape sequence that curses did not decode, given
+// without its ESC ("[1~", "OH", "[1;5D"); 256 for one the system does not
+// act on.
+int KeyOfEscapeSequence(const char* seq);
 
 }  // namespace platform
