@@ -65,16 +65,17 @@ wchar_t Glyph(unsigned char ch) {
 }
 
 // The terminal's own line-drawing character for a frame character, where
-// the locale cannot encode the box characters: ncurses gives its double
-// lines, or single lines from the alternate character set, or ASCII.
+// the locale cannot encode the box characters: the single lines of the
+// terminal's alternate character set (ncurses falls back to ASCII where the
+// terminal has none; its double lines would always be ASCII here).
 const cchar_t* LineDrawing(unsigned char ch) {
   switch (ch) {
-    case 201: return WACS_D_ULCORNER;
-    case 205: return WACS_D_HLINE;
-    case 187: return WACS_D_URCORNER;
-    case 186: return WACS_D_VLINE;
-    case 200: return WACS_D_LLCORNER;
-    case 188: return WACS_D_LRCORNER;
+    case 201: return WACS_ULCORNER;
+    case 205: return WACS_HLINE;
+    case 187: return WACS_URCORNER;
+    case 186: return WACS_VLINE;
+    case 200: return WACS_LLCORNER;
+    case 188: return WACS_LRCORNER;
     default: return nullptr;
   }
 }
