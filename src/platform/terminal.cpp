@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <clocale>
@@ -27,6 +28,7 @@ TerminalBackend* active = nullptr;
 
 constexpr int EscapeDelayMs = 60;     // how long a lone Esc waits for a sequence
 constexpr int PresentEveryMs = 50;    // screen refresh while work polls the keyboard
+constexpr int MinErasedRun = 8;       // shorter runs of blanks are cheaper written
 
 // PC colour number -> curses colour number (without the bright bit).
 constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -49,10 +51,8 @@ int LetterScanCode(int c) {
   return 0;
 }
 
-// The colour pair of a foreground and background among n colours.
-int Pair(int fore, int back, int n) { return 1 + fore + n * back; }
 
-wchar_t Glyph(unsigned char ch) {
+wchar_t BoxCharacter(unsigned char ch) {
   switch (ch) {
     case 201: return L'\u2554';
     case 205: return L'\u2550';
@@ -60,25 +60,33 @@ wchar_t Glyph(unsigned char ch) {
     case 186: return L'\u2551';
     case 200: return L'\u255A';
     case 188: return L'\u255D';
-    default: return (ch >= 32 && ch <= 126) ? static_cast<wchar_t>(ch) : L' ';
+    default: return 0;
   }
 }
 
 // The terminal's own line-drawing character for a frame character, where
-// the locale cannot encode the box characters: the single lines of the
-// terminal's alternate character set (ncurses falls back to ASCII where the
-// terminal has none; its double lines would always be ASCII here).
-const cchar_t* LineDrawing(unsigned char ch) {
+// the locale cannot encode the box characters: the single lines of its
+// alternate character set (ncurses gives ASCII where the terminal has none).
+chtype LineDrawing(unsigned char ch) {
   switch (ch) {
-    case 201: return WACS_ULCORNER;
-    case 205: return WACS_HLINE;
-    case 187: return WACS_URCORNER;
-    case 186: return WACS_VLINE;
-    case 200: return WACS_LLCORNER;
-    case 188: return WACS_LRCORNER;
-    default: return nullptr;
+    case 201: return ACS_ULCORNER;
+    case 205: return ACS_HLINE;
+    case 187: return ACS_URCORNER;
+    case 186: return ACS_VLINE;
+    case 200: return ACS_LLCORNER;
+    case 188: return ACS_LRCORNER;
+    default: return 0;
   }
 }
+
+// A terminfo string capability, or nullptr when the terminal has none.
+const char* Capability(const char* name) {
+  char* s = tigetstr(name);
+  return (s == nullptr || s == reinterpret_cast<char*>(-1)) ? nullptr : s;
+}
+
+// The terminal's "exit attribute mode", kept for the fatal-signal handler.
+const char* attributesOff = nullptr;
 
 // Whether the locale can encode the box characters (not so under LANG=C).
 bool LocaleHasBoxCharacters() {
@@ -148,6 +156,8 @@ void RestoreTerminal() {
 }
 
 extern "C" void OnFatalSignal(int sig) {
+  if (attributesOff != nullptr && ::write(1, attributesOff, std::strlen(attributesOff)) < 0) {
+  }
   if (!isendwin()) endwin();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -169,24 +179,30 @@ bool TerminalBackend::Open() {
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  if (has_colors()) {
-    start_color();
-    colours_ = (COLORS >= 16 && COLOR_PAIRS >= 257) ? 16 : 8;
-    // Pair 1 + fore + n * back for the n colours in use (pair 0 is the
-    // terminal's default); with 8 colours a terminal has at least 64 pairs,
-    // which leaves out only light grey on light grey, a pair no style uses.
-    for (int back = 0; back < colours_; ++back) {
-      for (int fore = 0; fore < colours_; ++fore) {
-        int pair = Pair(fore, back, colours_);
-        if (pair >= COLOR_PAIRS) continue;
-        short f = CursesColour[fore & 7], b = CursesColour[back & 7];
-        if (fore & 8) f = static_cast<short>(f + 8);
-        if (back & 8) b = static_cast<short>(b + 8);
-        init_pair(static_cast<short>(pair), f, b);
-      }
-    }
+  cap_.cup = Capability("cup");
+  cap_.setaf = Capability("setaf");
+  cap_.setab = Capability("setab");
+  cap_.sgr0 = Capability("sgr0");
+  cap_.bold = Capability("bold");
+  cap_.rev = Capability("rev");
+  cap_.smacs = Capability("smacs");
+  cap_.rmacs = Capability("rmacs");
+  cap_.civis = Capability("civis");
+  cap_.cnorm = Capability("cnorm");
+  if (tigetflag("bce") > 0) cap_.ech = Capability("ech");
+  attributesOff = cap_.sgr0;
+  // The bottom-right cell of a terminal of exactly 80x25 would scroll a
+  // terminal that wraps at once; such a cell is left out.
+  wrapsAtOnce_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  if (has_colors() && cap_.setaf != nullptr && cap_.setab != nullptr && start_color() == OK) {
+    colours_ = COLORS >= 16 ? 16 : 8;
+  }
+  if (cap_.cup == nullptr) {
+    endwin();
+    return false;
   }
   boxCharacters_ = LocaleHasBoxCharacters();
+  needClear_ = true;
   open_ = true;
   active = this;
   StartWatcher();
@@ -204,6 +220,7 @@ bool TerminalBackend::Open() {
 void TerminalBackend::Close() {
   if (!open_) return;
   StopWatcher();
+  Normalize();
   if (!isendwin()) endwin();
   open_ = false;
   if (active == this) active = nullptr;
@@ -211,6 +228,7 @@ void TerminalBackend::Close() {
 
 void TerminalBackend::Suspend() {
   if (!open_ || suspended_) return;
+  Normalize();
   def_prog_mode();
   endwin();
   suspended_ = true;
@@ -220,58 +238,192 @@ void TerminalBackend::RowChanged(int row) {
   if (row >= 0 && row < ScreenRows) dirty_[row] = true;
 }
 
+// ---- Output -----------------------------------------------------------------
+//
+// The backend keeps what the terminal shows and writes only the cells that
+// differ, each update in one write. The colours stay set from one update to
+// the next (curses would put them back to normal after every update and set
+// them again at the next), so a typed character costs its colours only when
+// they differ from those of the last cell written. curses clears the screen
+// when it must be drawn anew (at the start, after a resize or a suspension)
+// and draws the notice of a small terminal; before it does, the attributes
+// are put back to normal, which is what curses assumes.
+
+// From <term.h>, whose capability macros would clash with ordinary names.
+extern "C" int tputs(const char* str, int affcnt, int (*putc)(int));
+
+namespace {
+std::string* putTarget = nullptr;
+extern "C" int PutByte(int c) {
+  putTarget->push_back(static_cast<char>(c));
+  return c;
+}
+}  // namespace
+
+// Through tputs, which carries out the padding a capability asks for.
+void TerminalBackend::Put(const char* capability) {
+  if (capability == nullptr) return;
+  putTarget = &out_;
+  tputs(capability, 1, PutByte);
+}
+
+void TerminalBackend::Normalize() {
+  if (acs_) Put(cap_.rmacs);
+  if (termAttr_ >= 0 || acs_) Put(cap_.sgr0);
+  acs_ = false;
+  termAttr_ = -1;
+  Flush();
+}
+
+void TerminalBackend::Flush() {
+  std::size_t done = 0;
+  while (done < out_.size()) {
+    ssize_t n = ::write(1, out_.data() + done, out_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  out_.clear();
+}
+
+void TerminalBackend::Invalidate() {
+  for (auto& row : shown_)
+    for (int& c : row) c = -1;
+  for (bool& d : dirty_) d = true;
+  termAttr_ = -1;
+  curRow_ = curCol_ = -1;
+  cursorShown_ = -1;
+  acs_ = false;
+}
+
+void TerminalBackend::MoveTo(int row, int col) {
+  if (row == curRow_ && col == curCol_) return;
+  Put(tiparm(cap_.cup, row, col));
+  curRow_ = row;
+  curCol_ = col;
+}
+
+void TerminalBackend::SetAttr(int attr) {
+  if (attr == termAttr_) return;
+  const int fore = attr & 15, back = (attr >> 4) & 15;
+  auto ansi = [](int pc) { return CursesColour[pc & 7] + ((pc & 8) != 0 ? 8 : 0); };
+  int fg = -1, bg = -1;
+  bool bold = false, rev = false;
+  if (colours_ == 16) {
+    fg = ansi(fore);
+    bg = ansi(back);
+  } else if (colours_ == 8) {
+    fg = ansi(fore & 7);
+    bg = ansi(back & 7);
+    bold = (fore & 8) != 0;
+  } else {
+    // No colours: a light background shows reversed, bright text bold.
+    rev = back == 7 || back == 15;
+    bold = fore == 15;
+  }
+  if (termAttr_ < 0 || (bold_ && !bold) || (rev_ && !rev)) {
+    if (acs_) Put(cap_.rmacs);
+    acs_ = false;
+    Put(cap_.sgr0);
+    fg_ = bg_ = -1;
+    bold_ = rev_ = false;
+  }
+  if (bold && !bold_) Put(cap_.bold);
+  if (rev && !rev_) Put(cap_.rev);
+  if (fg >= 0 && fg != fg_) Put(tiparm(cap_.setaf, fg));
+  if (bg >= 0 && bg != bg_) Put(tiparm(cap_.setab, bg));
+  fg_ = fg;
+  bg_ = bg;
+  bold_ = bold;
+  rev_ = rev;
+  termAttr_ = attr;
+}
+
+void TerminalBackend::PutGlyph(unsigned char ch) {
+  char text[MB_LEN_MAX + 1];
+  int n = 1;
+  bool alternate = false;
+  text[0] = (ch >= 32 && ch <= 126) ? static_cast<char>(ch) : ' ';
+  if (wchar_t box = BoxCharacter(ch); box != 0) {
+    if (boxCharacters_) {
+      std::mbstate_t state{};
+      n = static_cast<int>(std::wcrtomb(text, box, &state));
+    } else {
+      chtype line = LineDrawing(ch);
+      text[0] = static_cast<char>(line & A_CHARTEXT);
+      alternate = (line & A_ALTCHARSET) != 0 && cap_.smacs != nullptr;
+    }
+  }
+  if (alternate != acs_) {
+    Put(alternate ? cap_.smacs : cap_.rmacs);
+    acs_ = alternate;
+  }
+  out_.append(text, static_cast<std::size_t>(n));
+  if (++curCol_ >= COLS) curCol_ = -1;  // where the cursor stands after the margin is unsure
+}
+
 void TerminalBackend::Present() {
   if (!open_) return;
   lastPresent_ = NowMs();
   if (suspended_) {
     reset_prog_mode();
     suspended_ = false;
-    clearok(curscr, TRUE);
-    for (bool& d : dirty_) d = true;
+    needClear_ = true;
   }
   if (TooSmall()) {
+    Normalize();
     ShowTooSmallNotice(COLS, LINES);
-    for (bool& d : dirty_) d = true;  // everything again once it fits
+    needClear_ = true;  // everything again once it fits
     return;
+  }
+  if (needClear_) {
+    Normalize();
+    erase();
+    clearok(curscr, TRUE);
+    refresh();
+    Invalidate();
+    needClear_ = false;
   }
   for (int row = 0; row < ScreenRows; ++row) {
     if (!dirty_[row]) continue;
     dirty_[row] = false;
     for (int col = 0; col < ScreenCols; ++col) {
       const Cell& c = ScreenCell(col, row);
-      int fore = c.attr & 15, back = (c.attr >> 4) & 15;
-      attr_t a = A_NORMAL;
-      short pair = 0;
-      if (colours_ == 16) {
-        pair = static_cast<short>(Pair(fore, back, 16));
-      } else if (colours_ == 8) {
-        pair = static_cast<short>(Pair(fore & 7, back & 7, 8));
-        if (pair >= COLOR_PAIRS) pair = 0;
-        if (fore & 8) a |= A_BOLD;
-      } else {
-        // No colours: a light background shows reversed, bright text bold.
-        if (back == 7 || back == 15) a |= A_REVERSE;
-        if (fore == 15) a |= A_BOLD;
+      const int value = c.ch << 8 | c.attr;
+      if (shown_[row][col] == value) continue;
+      if (wrapsAtOnce_ && row == LINES - 1 && col == COLS - 1) continue;
+      MoveTo(row, col);
+      SetAttr(c.attr);
+      // A run of changed blanks of one colour: erased in one go where the
+      // terminal erases in the current background colour.
+      int run = 0;
+      if (c.ch == ' ' && cap_.ech != nullptr) {
+        while (col + run < ScreenCols && shown_[row][col + run] != value &&
+               ScreenCell(col + run, row).ch == ' ' && ScreenCell(col + run, row).attr == c.attr)
+          ++run;
       }
-      wchar_t text[CCHARW_MAX + 1] = {Glyph(c.ch), 0};
-      const cchar_t* line = boxCharacters_ ? nullptr : LineDrawing(c.ch);
-      if (line != nullptr) {
-        attr_t lineAttr;
-        short linePair;
-        getcchar(line, text, &lineAttr, &linePair, nullptr);
-        a |= lineAttr & A_ALTCHARSET;
+      if (run >= MinErasedRun && !(wrapsAtOnce_ && row == LINES - 1 && col + run == COLS)) {
+        if (acs_) Put(cap_.rmacs);
+        acs_ = false;
+        Put(tiparm(cap_.ech, run));
+        for (int i = 0; i < run; ++i) shown_[row][col + i] = value;
+        col += run - 1;
+        curCol_ = -1;  // ECH leaves the cursor where it was
+        continue;
       }
-      cchar_t cc;
-      setcchar(&cc, text, a, pair, nullptr);
-      mvadd_wch(row, col, &cc);
+      PutGlyph(c.ch);
+      shown_[row][col] = value;
     }
   }
   int col, row;
   bool visible;
   ScreenCursor(col, row, visible);
-  curs_set(visible ? 1 : 0);
-  move(row, col);
-  refresh();
+  if (cursorShown_ != (visible ? 1 : 0)) {
+    Put(visible ? cap_.cnorm : cap_.civis);
+    cursorShown_ = visible ? 1 : 0;
+  }
+  MoveTo(row, col);
+  Flush();
 }
 
 int TerminalBackend::AfterEscape() {
@@ -344,8 +496,7 @@ int TerminalBackend::Decode(bool wait) {
     if (r == KEY_CODE_YES) {
       switch (w) {
         case KEY_RESIZE:
-          clearok(curscr, TRUE);
-          for (bool& d : dirty_) d = true;
+          needClear_ = true;
           Present();
           if (!wait) return -1;
           continue;

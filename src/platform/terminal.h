@@ -13,6 +13,8 @@
 // SIGTERM, SIGHUP and fatal signals (restored, then the signal is raised
 // again).
 #pragma once
+#include <string>
+
 #include "platform/screen.h"
 
 namespace platform {
@@ -39,6 +41,31 @@ class TerminalBackend : public ScreenBackend {
   bool Visible() const override { return true; }
 
  private:
+  // Output (see terminal.cpp): what the terminal shows, cell by cell
+  // (character << 8 | attribute, -1 unknown), and the state of its cursor
+  // and attributes.
+  void Put(const char* capability);
+  void Flush();
+  void Normalize();   // attributes back to normal, as curses assumes
+  void Invalidate();  // nothing of the terminal's content is known
+  void MoveTo(int row, int col);
+  void SetAttr(int attr);
+  void PutGlyph(unsigned char ch);
+  struct Capabilities {
+    const char *cup = nullptr, *setaf = nullptr, *setab = nullptr, *sgr0 = nullptr;
+    const char *bold = nullptr, *rev = nullptr, *smacs = nullptr, *rmacs = nullptr;
+    const char *civis = nullptr, *cnorm = nullptr, *ech = nullptr;
+  } cap_;
+  std::string out_;
+  int shown_[ScreenRows][ScreenCols] = {};
+  int termAttr_ = -1;  // the cell attribute the terminal is set to, -1 unknown
+  int fg_ = -1, bg_ = -1;
+  bool bold_ = false, rev_ = false, acs_ = false;
+  int curRow_ = -1, curCol_ = -1;
+  int cursorShown_ = -1;
+  bool needClear_ = true;
+  bool wrapsAtOnce_ = false;
+
   int Decode(bool wait);   // -1 when no key is waiting (wait false)
   int NextKey(bool wait);  // Decode, dropping keys while the terminal is too small
   int AfterEscape();
