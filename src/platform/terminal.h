@@ -1,7 +1,11 @@
 // terminal: the full-screen backend on ncursesw.
 //
 // Shows the virtual 80x25 screen at the top-left corner of the terminal
-// (a smaller terminal shows a one-line notice until it is resized), maps
+// (a smaller terminal shows a notice, fitted to its width, until it is
+// resized). curses reads the keys, clears the screen and supplies the
+// terminfo strings; the backend diffs the cells against what the terminal
+// shows and writes only the changed ones, keeping the colours set from one
+// update to the next, so that a typed key costs a few dozen bytes. It maps
 // the 16 PC colours to the terminal's colours (bright ones as bold where
 // only 8 exist), draws the code page 437 frame characters as Unicode box
 // characters (the terminal's line drawing where the locale cannot encode
