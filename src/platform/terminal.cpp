@@ -165,6 +165,17 @@ extern "C" void OnFatalSignal(int sig) {
 
 }  // namespace
 
+// From <term.h>, whose capability macros would clash with ordinary names.
+extern "C" int tputs(const char* str, int affcnt, int (*putc)(int));
+
+namespace {
+std::string* putTarget = nullptr;
+extern "C" int PutByte(int c) {
+  putTarget->push_back(static_cast<char>(c));
+  return c;
+}
+}  // namespace
+
 TerminalBackend* ActiveTerminal() { return active; }
 
 bool TerminalBackend::Open() {
@@ -190,7 +201,13 @@ bool TerminalBackend::Open() {
   cap_.civis = Capability("civis");
   cap_.cnorm = Capability("cnorm");
   if (tigetflag("bce") > 0) cap_.ech = Capability("ech");
-  attributesOff = cap_.sgr0;
+  // Without padding, for the fatal-signal handler, which cannot use tputs.
+  static std::string off;
+  off.clear();
+  putTarget = &off;
+  if (cap_.sgr0 != nullptr) tputs(cap_.sgr0, 1, PutByte);
+  if (cap_.cnorm != nullptr) tputs(cap_.cnorm, 1, PutByte);
+  attributesOff = off.c_str();
   // The bottom-right cell of a terminal of exactly 80x25 would scroll a
   // terminal that wraps at once; such a cell is left out.
   wrapsAtOnce_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
@@ -249,17 +266,6 @@ void TerminalBackend::RowChanged(int row) {
 // and draws the notice of a small terminal; before it does, the attributes
 // are put back to normal, which is what curses assumes.
 
-// From <term.h>, whose capability macros would clash with ordinary names.
-extern "C" int tputs(const char* str, int affcnt, int (*putc)(int));
-
-namespace {
-std::string* putTarget = nullptr;
-extern "C" int PutByte(int c) {
-  putTarget->push_back(static_cast<char>(c));
-  return c;
-}
-}  // namespace
-
 // Through tputs, which carries out the padding a capability asks for.
 void TerminalBackend::Put(const char* capability) {
   if (capability == nullptr) return;
@@ -270,8 +276,12 @@ void TerminalBackend::Put(const char* capability) {
 void TerminalBackend::Normalize() {
   if (acs_) Put(cap_.rmacs);
   if (termAttr_ >= 0 || acs_) Put(cap_.sgr0);
+  // curses does not know that the cursor was hidden, so it would not show
+  // it again at the end.
+  if (cursorShown_ == 0) Put(cap_.cnorm);
   acs_ = false;
   termAttr_ = -1;
+  cursorShown_ = -1;
   Flush();
 }
 

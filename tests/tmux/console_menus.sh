@@ -65,5 +65,7 @@ for term in xterm-256color screen; do
   wait_for 'EXITED:0'
   screen | grep -q -e 'echo icanon' -e 'icanon echo' || fail "$term: terminal left raw after QUIT"
   screen | grep -q 'Recall' && fail "$term: screen not cleared at the end"
+  [ "$(tmux -L "$sock" display -p -t "$session" '#{cursor_flag}')" = 1 ] ||
+    fail "$term: cursor left hidden after QUIT"
 done
 exit 0
