@@ -2,9 +2,11 @@
 // the styles of text, frame and selection, the navigation of the menu
 // engine, and the command every menu path returns.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -430,3 +432,32 @@ TEST(DialogsInLineMode, PopUpsWriteToStandardErrorAndAnswerEsc) {
 }
 
 }  // namespace
+
+// Line mode with standard input a terminal (a pseudo-terminal here): an
+// input box takes the whole next line as its answer, an empty line keeps
+// the default, and a menu takes the first character of a line.
+TEST(DialogsInLineMode, OnATerminalAnInputBoxTakesTheWholeLine) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  std::FILE* in = ::fdopen(slave, "r");
+  std::FILE* out = std::tmpfile();
+  const char typed[] = "notes for today\n\nf\n2\n";
+  ASSERT_EQ(::write(master, typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+  ASSERT_TRUE(console::OpenConsole(true, nullptr, in, out));
+  char text[52] = "diary.";
+  console::InputBox("Name your Diary File: ", text, 51);
+  EXPECT_STREQ(text, "notes for today");
+  console::InputBox("Name your Diary File: ", text, 51);
+  EXPECT_STREQ(text, "notes for today");  // the empty line kept it
+  char command[console::CommandCap + 1] = "";
+  console::F10Menu(2, command);  // "f": the format menu, then "2"
+  EXPECT_STREQ(command, "FORMAT long");
+  console::CloseConsole();
+  std::fclose(in);
+  std::fclose(out);
+  ::close(master);
+}
