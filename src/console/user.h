@@ -77,7 +77,7 @@ constexpr int Listing = 1;  // a file shown read-only
 constexpr int Editing = 2;  // a file being edited
 
 constexpr int MainRows = 23;  // rows of the main window
-constexpr int RowWidth = 79;  // columns the transcript writes (column 80 never)
+constexpr int RowWidth = 79;  // columns of text a row shows (column 80 is only blanked)
 
 // One instance; field names as in the state dump. Positions index `text`.
 // Invariants (checked after every operation that changes the state):

@@ -51,7 +51,7 @@ int LetterScanCode(int c) {
   return 0;
 }
 
-
+// The Unicode box character of a code page 437 frame character, or 0.
 wchar_t BoxCharacter(unsigned char ch) {
   switch (ch) {
     case 201: return L'\u2554';
