@@ -1,19 +1,21 @@
-// DIALOG: pop-ups and the menu engine.
+// DIALOG: pop-ups, the menu engine and the menus behind F10.
 #include "console/dialog.h"
-
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <thread>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/helper.h"
 #include "console/keyboard.h"
 #include "console/textstyl.h"
 #include "console/topandbo.h"
 #include "control/errors.h"
 #include "control/qvstring.h"
+#include "env/diaryhan.h"
+#include "env/qvdos.h"
 
 namespace console {
 
@@ -25,25 +27,24 @@ void ToStandardError(const char* text, bool lineEnd) {
   std::fflush(stderr);
 }
 
-// Opens a pop-up and keeps the current style of the caller.
-platform::Window OpenPopup(const platform::WindowDef& d) { return platform::OpenWindow(d); }
-
+// Closes a pop-up; the window below gets the caller's style back.
 void ClosePopup(platform::Window w, int savedStyle) {
   platform::CloseWindow(w);
-  // The window below gets the caller's style back.
   SetStyle(savedStyle);
-}
-
-// Waits ms milliseconds on a shown screen; a key ends it early and is consumed.
-void VisiblePause(int ms) {
-  if (!ScreenShown()) return;
-  for (int t = 0; t < ms && !KeyPressed(); t += 50)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (KeyPressed()) GetKey();
 }
 
 char Upper(int k) {
   return (k >= 'a' && k <= 'z') ? static_cast<char>(k - 32) : static_cast<char>(k);
+}
+
+int Length(const char* s) { return static_cast<int>(std::strlen(s)); }
+
+bool IsEscAnswer(const char* text) { return text[0] == 27 && text[1] == 0; }
+
+// The command of a menu: first + second, cut at CommandCap.
+void SetCommand(char* command, const char* first, const char* second = "") {
+  control::StrAssign(command, CommandCap, first);
+  control::StrAppend(command, CommandCap, second);
 }
 
 }  // namespace
@@ -75,8 +76,7 @@ char MessageBox(const char* text) {
     return ch;
   }
   int saved = CurrentStyle();
-  int len = static_cast<int>(std::strlen(text));
-  platform::Window w = OpenPopup(DialogWindowDef(10, 10, 1, len + 3, 10, 11));
+  platform::Window w = platform::OpenWindow(DialogWindowDef(10, 10, 1, Length(text) + 3, 10, 11));
   platform::WriteString(text);
   platform::WriteChar(' ');
   GetKey(&ch);
@@ -101,26 +101,26 @@ bool AskYesNo(const char* question) {
     return yes;
   }
   int saved = CurrentStyle();
-  int len = static_cast<int>(std::strlen(question));
-  platform::Window w = OpenPopup(DialogWindowDef(10, 10, 1, len + 12, 10, 11));
+  platform::Window w =
+      platform::OpenWindow(DialogWindowDef(10, 10, 1, Length(question) + 12, 10, 11));
   platform::WriteString(question);
   platform::WriteString("?  (Y/N) ");
   int k = GetKey();
   bool yes = k == 'y' || k == 'Y';
   platform::WriteString(yes ? "YES" : "NO");
-  VisiblePause(900);
+  env::Pause(900);  // the answer stays visible; a key ends the pause and is consumed
   ClosePopup(w, saved);
   return yes;
 }
 
 char MenuChoice(const MenuPlacement& placement, const MenuItem* items, int count) {
-  if (count > MaxMenuItems) count = MaxMenuItems;
+  count = std::min(count, MaxMenuItems);
   if (count <= 0) return 27;
+  std::string texts[MaxMenuItems];
   int width = 0;
   for (int i = 0; i < count; ++i) {
-    int n = static_cast<int>(std::strlen(items[i].text));
-    if (n > MenuItemCap) n = MenuItemCap;
-    if (n > width) width = n;
+    texts[i].assign(items[i].text, static_cast<std::size_t>(std::min(Length(items[i].text), MenuItemCap)));
+    width = std::max(width, static_cast<int>(texts[i].size()));
   }
   int selected = count - 1;
   for (int i = 0; i < count; ++i) {
@@ -129,51 +129,37 @@ char MenuChoice(const MenuPlacement& placement, const MenuItem* items, int count
       break;
     }
   }
-  auto answerFor = [&](int k, char* answer) {
-    if (k == KeyEnter) {
-      *answer = Upper(static_cast<unsigned char>(items[selected].key));
-      return true;
-    }
-    if (k == KeyEsc) {
-      *answer = 27;
-      return true;
-    }
-    if (k >= 1 && k <= 255) {
-      for (int i = 0; i < count; ++i) {
-        if (Upper(k) == Upper(static_cast<unsigned char>(items[i].key))) {
-          *answer = Upper(k);
-          return true;
-        }
-      }
-    }
-    return false;
+  // The answer a key gives, or -1 for a key the menu ignores.
+  auto answerFor = [&](int k) -> int {
+    if (k == KeyEnter) return Upper(static_cast<unsigned char>(items[selected].key));
+    if (k == KeyEsc) return 27;
+    if (k < 1 || k > 255) return -1;
+    for (int i = 0; i < count; ++i)
+      if (Upper(k) == Upper(static_cast<unsigned char>(items[i].key))) return Upper(k);
+    return -1;
   };
-  char answer = 27;
   if (LineMode()) {
-    for (int i = 0; i < count; ++i) {
-      std::string t(items[i].text, static_cast<std::size_t>(
-                                       std::min<std::size_t>(std::strlen(items[i].text), MenuItemCap)));
-      ToStandardError(t.c_str(), true);
-    }
+    for (int i = 0; i < count; ++i) ToStandardError(texts[i].c_str(), true);
     // One key per input line; a key that chooses nothing waits for the next.
     for (;;) {
-      int k = GetKey();
-      if (answerFor(k, &answer)) return answer;
+      int answer = answerFor(GetKey());
+      if (answer >= 0) return static_cast<char>(answer);
       if (InputEnded()) return 27;
     }
   }
   int saved = CurrentStyle();
-  platform::Window w = OpenPopup(DialogWindowDef(placement.row, placement.column, count,
-                                                 width, 9, 3));
+  platform::Window w = platform::OpenWindow(
+      DialogWindowDef(placement.row, placement.column, count, width, 9, 3));
+  const int interior = platform::WindowWidth();
   auto drawItem = [&](int i, int style) {
     SetStyle(style);
-    std::string t(items[i].text);
-    if (static_cast<int>(t.size()) > MenuItemCap) t.resize(MenuItemCap);
-    t.resize(static_cast<std::size_t>(platform::WindowWidth()), ' ');
-    platform::WriteAt(1, i + 1, t.c_str(), static_cast<int>(t.size()));
+    std::string t = texts[i];
+    t.resize(static_cast<std::size_t>(interior), ' ');
+    platform::WriteAt(1, i + 1, t.c_str(), interior);
   };
   for (int i = 0; i < count; ++i) drawItem(i, placement.itemStyle);
-  for (;;) {
+  int answer = -1;
+  while (answer < 0) {
     drawItem(selected, 5);
     platform::SetCursor(1, selected + 1);
     int k = GetKey();
@@ -182,13 +168,49 @@ char MenuChoice(const MenuPlacement& placement, const MenuItem* items, int count
       selected = (selected + 1) % count;
     } else if (k == KeyUp) {
       selected = (selected + count - 1) % count;
-    } else if (answerFor(k, &answer)) {
-      break;
+    } else {
+      answer = answerFor(k);
     }
   }
   ClosePopup(w, saved);
-  return answer;
+  return static_cast<char>(answer);
 }
+
+void InputBox(const char* prompt, char* text, int cap) {
+  if (LineMode()) {
+    // On a terminal the whole next input line is the answer (an empty line
+    // keeps the default, as Enter would; a line starting with Esc is Esc);
+    // otherwise the answer is Esc at once.
+    ToStandardError(prompt, false);
+    ToStandardError(" ", false);
+    std::string line;
+    if (!PopupLine(line) || (!line.empty() && line[0] == 27)) {
+      text[0] = 27;
+      text[1] = 0;
+    } else if (!line.empty()) {
+      control::StrAssign(text, cap, line.c_str());
+    }
+    ToStandardError("", true);
+    return;
+  }
+  int saved = CurrentStyle();
+  platform::Window w =
+      platform::OpenWindow(DialogWindowDef(10, 5, 1, Length(prompt) - 1 + cap, 10, 3));
+  platform::WriteString(prompt);
+  platform::WriteChar(' ');
+  if (EditLine(text, cap) == KeyEsc) {
+    text[0] = 27;
+    text[1] = 0;
+  }
+  ClosePopup(w, saved);
+}
+
+void InputBoxOrEmpty(const char* prompt, char* text, int cap) {
+  InputBox(prompt, text, cap);
+  if (IsEscAnswer(text)) text[0] = 0;
+}
+
+// ---- The menus behind F10 ---------------------------------------------------
 
 namespace {
 
@@ -215,51 +237,148 @@ void EditMenu(char* command) {
   KeyAsCommand(MenuChoice(PlacementA, items, 6), command);
 }
 
+// An input box whose answer, when it is a name (neither empty nor Esc),
+// becomes `verb` + answer.
+void AskName(const char* prompt, const char* verb, const char* initial, char* command) {
+  char text[CommandCap + 1];
+  control::StrAssign(text, CommandCap, initial);
+  InputBox(prompt, text, CommandCap);
+  command[0] = 0;
+  if (text[0] != 0 && !IsEscAnswer(text)) SetCommand(command, verb, text);
+}
+
+void FormatMenu(char* command) {
+  static const MenuItem items[] = {{' ', "Select a format"},
+                                   {'1', "[1] width=8,  accuracy=3,  decimal"},
+                                   {'2', "[2] width=22, accuracy=15, decimal"},
+                                   {'3', "[3] width=13, accuracy=5,  scientific"},
+                                   {'4', "[4] width=23, accuracy=15, scientific"},
+                                   {27, "[Esc] to cancel"}};
+  static const char* const formats[] = {"FORMAT short", "FORMAT long", "FORMAT shorte",
+                                        "FORMAT longe"};
+  char c = MenuChoice(PlacementB, items, 6);
+  command[0] = 0;
+  if (c >= '1' && c <= '4') SetCommand(command, formats[c - '1']);
+}
+
+void PaletteMenu(char* command) {
+  static const MenuItem items[] = {{' ', "Select a palette:"},
+                                   {'D', "[D]efault Colors"},
+                                   {'M', "[M]onochrome"},
+                                   {'B', "[B]land"},
+                                   {27, "[Esc] to cancel"}};
+  char c = MenuChoice(PlacementC, items, 5);
+  command[0] = 0;
+  if (c == 'D' || c == 'M' || c == 'B') {
+    const char letter[2] = {c, 0};
+    SetCommand(command, "colors ", letter);
+  }
+}
+
+void InformationMenu(char* command) {
+  static const MenuItem items[] = {{'V', "[V]ariables"}, {'F', ".m [F]unctions"},
+                                   {'M', "[M]emory"},    {'D', "[D]iary"},
+                                   {'P', "qv[P]ath"},    {'R', "ve[R]sion"},
+                                   {27, "[Esc] to cancel"}};
+  static const char keys[] = "VFMDPR";
+  static const char* const commands[] = {"WHO", "WHAT", "HOW", "DIARY ?", "QVPATH ?", "VERSION"};
+  char c = MenuChoice(PlacementB, items, 7);
+  command[0] = 0;
+  const char* at = c != 0 ? std::strchr(keys, c) : nullptr;
+  if (at != nullptr) SetCommand(command, commands[at - keys]);
+}
+
+void DefaultsMenu(char* command) {
+  static const MenuItem items[] = {{' ', "Select a default"}, {'1', "[1] Disk"},
+                                   {'2', "[2] Directory"},    {'3', "[3] QVPATH"},
+                                   {'4', "[4] Colors"},       {'5', "[5] Snow"},
+                                   {27, "[Esc] to cancel"}};
+  command[0] = 0;
+  switch (MenuChoice(PlacementB, items, 7)) {
+    case '1': {
+      char c = MessageBox("Give new drive  letter (a, b,...): ");
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+        const char drive[3] = {c, ':', 0};
+        SetCommand(command, "CHDIR ", drive);
+      }
+      break;
+    }
+    case '2': {
+      char dir[control::PathCap + 1];
+      env::GetCurrentDir(dir);
+      AskName("New Directory: ", "CHDIR ", dir, command);
+      break;
+    }
+    case '3': AskName("New QVPATH: ", "QVPATH  ", env::SearchPath.c_str(), command); break;
+    case '4': PaletteMenu(command); break;
+    case '5': SetCommand(command, "SNOW"); break;
+    default: break;
+  }
+}
+
+void MainMenu(char* command) {
+  static const MenuItem items[] = {{'H', "[H]elp"},
+                                   {'L', "[L]ist"},
+                                   {'D', "[D]iary"},
+                                   {'V', "sa[V]e transcript"},
+                                   {'S', "[S]hell escape to DOS"},
+                                   {'E', "[E]xecute"},
+                                   {'F', "[F]ormat for numbers"},
+                                   {'I', "[I]nformation"},
+                                   {'C', "[C]hange defaults"},
+                                   {'R', "clea[R] screen"},
+                                   {'T', "edi[T]"},
+                                   {'Q', "[Q]uit to DOS"},
+                                   {27, "[Esc] to cancel"}};
+  char text[CommandCap + 1] = "";
+  command[0] = 0;
+  switch (MenuChoice(PlacementA, items, 13)) {
+    case 'H': HelpTopicMenu(command); break;
+    case 'L':
+      InputBoxOrEmpty("File to list: ", text, CommandCap);
+      if (text[0] != 0) SetCommand(command, "TYPE ", text);
+      break;
+    case 'D':
+      if (env::DiaryOpen) {
+        if (AskYesNo("Close Diary")) SetCommand(command, "DIARY OFF");
+      } else {
+        control::StrAssign(text, CommandCap, env::DiaryName.c_str());
+        InputBox("Name your Diary File: ", text, CommandCap);
+        if (!IsEscAnswer(text)) SetCommand(command, "DIARY ", text);
+      }
+      break;
+    case 'V':
+      InputBox("Save transcript as: ", text, CommandCap);
+      if (!IsEscAnswer(text)) SetCommand(command, "SAVEAS ", text);
+      break;
+    case 'S': SetCommand(command, "!"); break;
+    case 'E': AskName("File to execute: ", "!", "", command); break;
+    case 'F': FormatMenu(command); break;
+    case 'I': InformationMenu(command); break;
+    case 'C': DefaultsMenu(command); break;
+    case 'R': SetCommand(command, "CLA"); break;
+    case 'T':
+      InputBoxOrEmpty("File to edit: ", text, CommandCap);
+      if (text[0] != 0) SetCommand(command, "EDIT ", text);
+      break;
+    case 'Q':
+      if (AskYesNo("Exit to DOS")) SetCommand(command, "QUIT");
+      break;
+    default: break;
+  }
+  // A topic command of the help menu is cut like every other.
+  command[CommandCap] = 0;
+}
+
 }  // namespace
 
 void F10Menu(int mode, char* command) {
-  if (mode == 1) {
-    ListingMenu(command);
-  } else if (mode == 3) {
-    EditMenu(command);
-  } else if (mode == 2) {
-    command[0] = 0;
+  switch (mode) {
+    case 1: ListingMenu(command); break;
+    case 2: MainMenu(command); break;
+    case 3: EditMenu(command); break;
+    default: break;
   }
-}
-
-void InputBox(const char* prompt, char* text, int cap) {
-  if (LineMode()) {
-    // The answer is the next input line on a terminal; otherwise Esc.
-    ToStandardError(prompt, false);
-    ToStandardError(" ", false);
-    int k = PopupKey();
-    if (k == KeyEsc) {
-      text[0] = 27;
-      text[1] = 0;
-    } else if (k != KeyEnter) {
-      // PopupKey took the whole line; its first character is all that
-      // the line gives here.
-      text[0] = static_cast<char>(k);
-      text[1] = 0;
-    }
-    ToStandardError("", true);
-    return;
-  }
-  int saved = CurrentStyle();
-  int plen = static_cast<int>(std::strlen(prompt));
-  platform::Window w = OpenPopup(DialogWindowDef(10, 5, 1, plen - 1 + cap, 10, 3));
-  platform::WriteString(prompt);
-  platform::WriteChar(' ');
-  if (EditLine(text, cap) == KeyEsc) {
-    text[0] = 27;
-    text[1] = 0;
-  }
-  ClosePopup(w, saved);
-}
-
-void InputBoxOrEmpty(const char* prompt, char* text, int cap) {
-  InputBox(prompt, text, cap);
-  if (text[0] == 27 && text[1] == 0) text[0] = 0;
 }
 
 char FileExistsChoice(int kind, const char* name) {
@@ -269,8 +388,7 @@ char FileExistsChoice(int kind, const char* name) {
   const char* cancel = kind == 0   ? "   [Esc]  Cancel: Do not open a diary at this time. "
                        : kind == 1 ? "   [Esc]  Cancel: Do not save transcript at this time. "
                                    : "   [Esc]  Cancel: Do not open a file at this time. ";
-  for (std::string* s : {&exists, &append, &over})
-    if (s->size() > MenuItemCap) s->resize(MenuItemCap);
+  // MenuChoice cuts every text at MenuItemCap.
   MenuItem items[4] = {{' ', exists.c_str()}, {'A', append.c_str()}, {'O', over.c_str()},
                        {27, cancel}};
   return MenuChoice(PlacementA, items, 4);
@@ -317,7 +435,7 @@ int ChoiceKey() {
 int DiskWriteProblem(int code, char* name) {
   int saved = CurrentStyle();
   platform::Window w = nullptr;
-  if (!LineMode()) w = OpenPopup(DialogWindowDef(3, 7, 13, 56, 6, 11));
+  if (!LineMode()) w = platform::OpenWindow(DialogWindowDef(3, 7, 13, 56, 6, 11));
   Line("We have a little problem here. I'm trying to write to");
   std::string file = std::string("the disk file ") + name;
   Line(file.c_str());
@@ -377,7 +495,7 @@ int DiskWriteProblem(int code, char* name) {
 bool AskNewDiaryName(char* name) {
   int saved = CurrentStyle();
   platform::Window w = nullptr;
-  if (!LineMode()) w = OpenPopup(DialogWindowDef(5, 15, 5, 60, 10, 11));
+  if (!LineMode()) w = platform::OpenWindow(DialogWindowDef(5, 15, 5, 60, 10, 11));
   std::string first = std::string("I can't open the file ") + name;
   Line(first.c_str());
   Line("Maybe this is an illegal path name.");
@@ -416,7 +534,7 @@ char CriticalErrorBox(int code) {
   int saved = CurrentStyle();
   platform::Window w = nullptr;
   if (!LineMode()) {
-    w = OpenPopup(DialogWindowDef(10, 25, 7, 45, 10, 3));
+    w = platform::OpenWindow(DialogWindowDef(10, 25, 7, 45, 10, 3));
     platform::WriteAt(1, 2, "              CRITICAL ERROR!               ", 44);
     platform::WriteAt(1, 4, text, static_cast<int>(std::strlen(text)));
     platform::WriteAt(1, 6, "       [A]bort, [R]etry, [I]gnore?          ", 44);

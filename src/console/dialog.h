@@ -52,7 +52,8 @@ char MenuChoice(const MenuPlacement& placement, const MenuItem* items, int count
 // The menus behind F10: mode 1 listing, 2 statement entry, 3 editing.
 // `command` (capacity CommandCap) receives the command to submit. The
 // listing and editing menus answer with the chosen key as a one-character
-// command (Esc included); the main menu is not built yet (empty command).
+// command (Esc included); the main menu and its sub-menus answer with the
+// command of the chosen item ("" when nothing is to be submitted).
 void F10Menu(int mode, char* command);
 // kind 0 diary, 1 transcript, 2 other file: 'A' append, 'O' overwrite,
 // anything else cancels.

@@ -108,10 +108,14 @@ bool ReadInputTextLine(std::string& line) {
   return true;
 }
 
+bool PopupLine(std::string& line) {
+  line.clear();
+  return inputIsTerminal && ReadInputTextLine(line);
+}
+
 int PopupKey() {
-  if (!inputIsTerminal) return KeyEsc;
   std::string line;
-  if (!ReadInputTextLine(line)) return KeyEsc;
+  if (!PopupLine(line)) return KeyEsc;
   if (line.empty()) return KeyEnter;
   return static_cast<unsigned char>(line[0]);
 }

@@ -10,7 +10,8 @@
 // transcript take whole lines of standard input (ReadInputTextLine); every
 // other reader of a key (pop-ups, GetKey) takes the first character of the
 // next input line when standard input is a terminal (an empty line is
-// Enter), and Esc at once otherwise. The end of standard input is recorded
+// Enter), and Esc at once otherwise; an input box takes the whole line
+// (PopupLine). The end of standard input is recorded
 // once and for all (InputEnded).
 #pragma once
 #include <cstdio>
@@ -62,5 +63,8 @@ bool InputEnded();
 bool ReadInputTextLine(std::string& line);
 // The key a pop-up takes in line mode (see above).
 int PopupKey();
+// The answer line an input box takes in line mode: the next input line on a
+// terminal; false (the answer is Esc) otherwise and at the end of input.
+bool PopupLine(std::string& line);
 
 }  // namespace console

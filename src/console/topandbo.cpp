@@ -1,16 +1,15 @@
 // TOPANDBO: key line, status line, main window, welcome; console set-up.
 #include "console/topandbo.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "console/keyboard.h"
 #include "console/textstyl.h"
 #include "console/user.h"
 #include "display/convert.h"
 #include "env/diaryhan.h"
+#include "env/qvdos.h"
 #include "platform/terminal.h"
 
 namespace console {
@@ -142,10 +141,7 @@ void ShowWelcome() {
   const char* notice = "A matrix calculator.  F1 for help";
   platform::WriteAt(4, 4, notice, static_cast<int>(std::strlen(notice)));
   platform::Backend()->Present();
-  // Three seconds, or until a key, which is consumed.
-  for (int i = 0; i < 60 && !KeyPressed(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (KeyPressed()) GetKey();
+  env::Pause(3000);  // a key ends it early and is consumed
   platform::CloseWindow(w);
 }
 

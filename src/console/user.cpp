@@ -61,9 +61,14 @@ constexpr unsigned char MatrixEnd = 6;
 constexpr unsigned char PromptEnd = 7;
 constexpr int DiaryBlock = 512;  // the diary is fed in blocks of this size
 constexpr int HintCap = 61;      // a recall hint fits the status line
-// A statement typed in line mode is cut at what one discard frees: a longer
-// one could fill the transcript and leave no room for any later output.
-constexpr int LineModeStatementCap = TranscriptSize / 3;
+// The statement being entered stops growing at what one discard frees: a
+// longer one could fill the transcript and leave no room for the report of
+// its errors, the next prompt or any later output. Line mode cuts the input
+// line there; at the console the keys beyond it are refused. Line breaks
+// may pass the cap by a little, so that Enter can still end the statement.
+constexpr int StatementCap = TranscriptSize / 3;
+constexpr int LineBreakSlack = 512;
+constexpr const char* StatementFullNote = " The statement is too long; Esc clears it";
 constexpr const char* DiscardBanner = "**** PREVIOUS TEXT DISCARDED ****";
 constexpr int DiscardBannerLength = 33;
 
@@ -232,15 +237,17 @@ int LineStyle(int lf) {
 }
 
 // Draws the line after the line feed lf on the window row; returns the line
-// feed that ends it.
+// feed that ends it. The text takes 79 columns; column 80 is blanked, so
+// that nothing another writer left there (a highlight cut too late, say)
+// outlives a repaint.
 int DrawRow(int row, int lf) {
   int q = lf + 1;
   for (int skip = E.c0; skip > 0 && E.text[q] != LF; --skip) ++q;
-  char buf[RowWidth];
+  char buf[RowWidth + 1];
   int n = 0;
   while (n < RowWidth && E.text[q] != LF) buf[n++] = Shown(At(q++));
-  while (n < RowWidth) buf[n++] = ' ';
-  platform::WriteAt(1, row, buf, RowWidth);
+  while (n < RowWidth + 1) buf[n++] = ' ';
+  platform::WriteAt(1, row, buf, RowWidth + 1);
   return LineEnd(q);
 }
 
@@ -250,14 +257,14 @@ void RepaintWindow() {
   int saved = CurrentStyle();
   int p = E.arx;
   SetStyle(LineStyle(E.arx));
-  static const char blanks[RowWidth + 1] =
-      "                                                                               ";
+  static const char blanks[RowWidth + 2] =
+      "                                                                                ";
   for (int row = 1; row <= MainRows; ++row) {
     if (p < E.btx) {
       p = DrawRow(row, p);
       if (Getting_() && p < E.btx) SetStyle(KindStyle(At(p + 1), CurrentStyle()));
     } else {
-      platform::WriteAt(1, row, blanks, RowWidth);
+      platform::WriteAt(1, row, blanks, RowWidth + 1);
     }
   }
   SetStyle(saved);
@@ -397,6 +404,14 @@ void discard(int n) {
   Check("discard-2");
 }
 
+// Whether the statement being entered may grow by n bytes (always outside
+// getting mode); a refusal says so in the status line.
+bool StatementRoom(int n, int cap = StatementCap) {
+  if (!Getting_() || E.btx - E.edx - 1 + n <= cap) return true;
+  ShowStatusMessage(StatementFullNote);
+  return false;
+}
+
 bool room(int n) {
   if (Getting_()) HandBlocksToDiary();
   if (E.size - (E.btx - E.atx) > n) return true;
@@ -432,6 +447,7 @@ bool prepare() {
   if (E.cx - E.alx < E.vcol) {
     UpdateScreen();
     int missing = E.vcol - (E.cx - E.alx);
+    if (!StatementRoom(missing + 1)) return false;
     if (room(missing + 1)) {
       int p = E.cx;
       if (p - 1 > E.edx && E.text[p - 1] == CR) {
@@ -602,8 +618,15 @@ bool StatementKey(int key) {
     return false;
   }
   switch (key) {
-    case KeyEnter: newLine(); return true;
-    case KeyShiftEnter: go(E.btx); newLine(); return true;
+    // A statement that cannot take its line break is dropped, so that the
+    // user always comes back to an empty prompt.
+    case KeyEnter:
+      if (!newLine()) EmptyStatement();
+      return true;
+    case KeyShiftEnter:
+      go(E.btx);
+      if (!newLine()) EmptyStatement();
+      return true;
     case KeyEsc: EmptyStatement(); return true;
     case KeyBackspace: deleteLast(); break;
     case KeyDel: deleteThis(); break;
@@ -633,7 +656,7 @@ bool StatementKey(int key) {
     case KeyF10:
       F10Menu(2, command);
       if (command[0] != 0 && insertString(command)) {
-        newLine();
+        if (!newLine()) EmptyStatement();
         return true;
       }
       break;
@@ -644,11 +667,11 @@ bool StatementKey(int key) {
 
 // Types one input line of line mode at the cursor: every byte outside
 // 32..126 becomes a blank; typing stops at the first refused insertion and
-// when the statement reaches LineModeStatementCap (the rest of the line is
+// when the statement reaches StatementCap (the rest of the line is
 // dropped, with a note on standard error).
 void TypeLine(const std::string& line) {
   for (char c : line) {
-    if (E.btx - E.edx > LineModeStatementCap) {
+    if (E.btx - E.edx > StatementCap) {
       std::fputs("qorveld: input line cut: the statement is too long for the transcript\n", stderr);
       break;
     }
@@ -744,7 +767,8 @@ void Highlight(int from, int to, int style) {
   }
   char buf[80];
   int n = 0;
-  for (int i = first; i <= to && col + n <= 80; ++i) buf[n++] = Shown(At(i));
+  // Cut at the transcript's right edge: column 80 is never written.
+  for (int i = first; i <= to && col + n <= RowWidth; ++i) buf[n++] = Shown(At(i));
   if (n <= 0) return;
   int saved = CurrentStyle();
   SetStyle(style);
@@ -905,6 +929,7 @@ void moveWindowRight() {
 
 bool insertChar(char ch) {
   if (!prepare()) return false;
+  if (E.cx > E.edx && !StatementRoom(1)) return false;
   if (!room(2)) return false;
   if (E.cx - 1 > E.edx && E.text[E.cx - 1] == CR) {
     go(E.cx - 1);
@@ -918,11 +943,12 @@ bool insertChar(char ch) {
   return true;
 }
 
-void newLine() {
-  if (E.edx >= E.btx) return;
+bool newLine() {
+  if (E.edx >= E.btx) return false;
   E.modified = true;
   if (E.cx <= E.edx) go(E.btx);
-  if (room(3)) {
+  bool added = StatementRoom(3, StatementCap + LineBreakSlack) && room(3);
+  if (added) {
     if (E.cx - 1 > E.edx && E.text[E.cx - 1] == CR) {
       go(E.cx - 1);
       InsertAtCursor(" \r\n", 3);
@@ -932,6 +958,7 @@ void newLine() {
     E.redraw = true;
   }
   Check("newLine");
+  return added;
 }
 
 bool insertString(const char* s) {

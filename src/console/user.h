@@ -80,7 +80,7 @@ constexpr int Listing = 1;  // a file shown read-only
 constexpr int Editing = 2;  // a file being edited
 
 constexpr int MainRows = 23;  // rows of the main window
-constexpr int RowWidth = 79;  // columns the transcript writes (column 80 never)
+constexpr int RowWidth = 79;  // columns of text a row shows (column 80 is only blanked)
 
 // One instance; field names as in the state dump. Positions index `text`.
 // Invariants (checked after every operation that changes the state):
@@ -137,7 +137,7 @@ void moveWindowDown();
 void moveWindowLeft();
 void moveWindowRight();
 bool insertChar(char ch);  // false when there was no room
-void newLine();
+bool newLine();  // false when the line break could not be added
 bool insertString(const char* s);  // false when there was no room
 void deleteThis();
 void deleteLast();

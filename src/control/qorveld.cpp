@@ -53,11 +53,6 @@ void InitModules(const platform::Options& options, bool lineMode) {
     std::fputs("qorveld: full-screen mode is not available; using line mode\n", stderr);
     console::OpenConsole(true);
   }
-  // The interpreter polls for a break after every instruction: look at the
-  // keyboard only once in a while (a real terminal's key test is a system
-  // call; in line mode no key ever waits and Ctrl-C marks the break, which
-  // every poll sees).
-  env::SetBreakPollInterval(256);
   numeric::InitMathLibR();
   numeric::InitMathLibC();
   display::InitMatrixIO();

@@ -43,11 +43,6 @@ namespace {
 
 std::atomic<bool> breakMarked{false};
 
-// The keyboard is looked at on every poll by default; a backend whose key
-// test costs a system call sets a larger interval (SetBreakPollInterval).
-int pollInterval = 1;
-int pollCountdown = 1;
-
 void RemoveBlanks(char* s) {
   char* d = s;
   for (char* p = s; *p != 0; ++p)
@@ -560,15 +555,14 @@ unsigned Milliseconds() {
 
 void MarkUserBreak() { breakMarked.store(true, std::memory_order_relaxed); }
 
-void SetBreakPollInterval(int polls) { pollInterval = pollCountdown = polls < 1 ? 1 : polls; }
-
 bool UserBreakRequested() {
   if (breakMarked.load(std::memory_order_relaxed)) {
     breakMarked.store(false, std::memory_order_relaxed);
     return true;
   }
-  if (--pollCountdown > 0) return false;
-  pollCountdown = pollInterval;
+  // The backend is asked only when its hint says a key may be waiting.
+  if (!platform::KeyHintSet()) return false;
+  platform::ClearKeyHint();
   if (!console::KeyPressed()) return false;
   char ch = 0;
   console::GetKey(&ch);

@@ -102,14 +102,12 @@ unsigned Milliseconds();
 bool Pause(unsigned ms);
 
 // The break poll of long work: cheap enough to call after every
-// instruction. TRUE when the user asked to abort (a waiting key confirmed
-// with yes, or Ctrl-C in line mode).
+// instruction (one relaxed atomic load while the screen's key hint is down;
+// a key typed at the terminal raises it at once). TRUE when the user asked
+// to abort (a waiting key confirmed with yes, or Ctrl-C in line mode).
 bool UserBreakRequested();
 // Marks a user break for the next poll (set from the SIGINT handler and by
 // input handling); it is answered without asking.
 void MarkUserBreak();
-// The keyboard is looked at once in every `polls` polls (1 by default: the
-// headless and line-mode key tests cost nothing; the terminal's does).
-void SetBreakPollInterval(int polls);
 
 }  // namespace env

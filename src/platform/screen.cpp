@@ -108,8 +108,14 @@ int HeadlessBackend::ReadKey() {
   return k;
 }
 
+void HeadlessBackend::QueueKey(int code) {
+  keys.push_back(code);
+  SetKeyHint();
+}
+
 void HeadlessBackend::QueueText(const char* s) {
   for (; *s != 0; ++s) keys.push_back(static_cast<unsigned char>(*s));
+  SetKeyHint();
 }
 
 void HeadlessBackend::ResetRowCounts() {
@@ -311,6 +317,18 @@ void WritePadded(const char* s, int width) {
 }
 
 // ---- Keys -----------------------------------------------------------------
+
+void SetKeyHint() {
+  keyHint.store(true, std::memory_order_relaxed);
+  keyHint.notify_all();
+}
+
+void ClearKeyHint() {
+  keyHint.store(false, std::memory_order_relaxed);
+  keyHint.notify_all();
+}
+
+void WaitForKeyHintCleared() { keyHint.wait(true, std::memory_order_relaxed); }
 
 bool KeyWaiting() { return backend != nullptr && backend->KeyWaiting(); }
 

@@ -11,6 +11,7 @@
 // characters, which are stored as their code page 437 values (201 205 187
 // 186 200 188) and drawn by the terminal backend as box characters.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 
@@ -75,7 +76,7 @@ class HeadlessBackend : public ScreenBackend {
   bool KeyWaiting() override { return !keys.empty(); }
   bool Visible() const override { return false; }
 
-  void QueueKey(int code) { keys.push_back(code); }
+  void QueueKey(int code);  // raises the key hint, as QueueText does
   void QueueText(const char* s);  // one key per character
   void ResetRowCounts();
   int RowCount(int row) const { return (row >= 0 && row < ScreenRows) ? rowCounts[row] : 0; }
@@ -138,6 +139,18 @@ void WriteNumber(unsigned long n, int width);  // right-justified in at least wi
 void WritePadded(const char* s, int width);    // s, then blanks up to width
 
 // ---- Keys -----------------------------------------------------------------
+
+// The key hint of the break poll: raised when a key may be waiting (a key
+// queued on the headless screen; input or the refresh interval of the
+// terminal, seen by its watcher thread), lowered by the poll that then asks
+// the backend. Reading it is one relaxed atomic load, so long work can test
+// it after every instruction without a system call. Raised at start.
+inline std::atomic<bool> keyHint{true};
+inline bool KeyHintSet() { return keyHint.load(std::memory_order_relaxed); }
+void SetKeyHint();
+void ClearKeyHint();
+// Blocks while the hint is raised (the terminal's watcher thread).
+void WaitForKeyHintCleared();
 
 bool KeyWaiting();
 int ReadKey();  // shows the screen first, then waits for a key

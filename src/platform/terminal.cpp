@@ -5,14 +5,20 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <ncursesw/curses.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <thread>
 
 namespace platform {
 
@@ -22,6 +28,7 @@ TerminalBackend* active = nullptr;
 
 constexpr int EscapeDelayMs = 60;     // how long a lone Esc waits for a sequence
 constexpr int PresentEveryMs = 50;    // screen refresh while work polls the keyboard
+constexpr int MinErasedRun = 8;       // shorter runs of blanks are cheaper written
 
 // PC colour number -> curses colour number (without the bright bit).
 constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -44,10 +51,8 @@ int LetterScanCode(int c) {
   return 0;
 }
 
-// The colour pair of a foreground and background among n colours.
-int Pair(int fore, int back, int n) { return 1 + fore + n * back; }
-
-wchar_t Glyph(unsigned char ch) {
+// The Unicode box character of a code page 437 frame character, or 0.
+wchar_t BoxCharacter(unsigned char ch) {
   switch (ch) {
     case 201: return L'\u2554';
     case 205: return L'\u2550';
@@ -55,8 +60,95 @@ wchar_t Glyph(unsigned char ch) {
     case 186: return L'\u2551';
     case 200: return L'\u255A';
     case 188: return L'\u255D';
-    default: return (ch >= 32 && ch <= 126) ? static_cast<wchar_t>(ch) : L' ';
+    default: return 0;
   }
+}
+
+// The terminal's own line-drawing character for a frame character, where
+// the locale cannot encode the box characters: the single lines of its
+// alternate character set (ncurses gives ASCII where the terminal has none).
+chtype LineDrawing(unsigned char ch) {
+  switch (ch) {
+    case 201: return ACS_ULCORNER;
+    case 205: return ACS_HLINE;
+    case 187: return ACS_URCORNER;
+    case 186: return ACS_VLINE;
+    case 200: return ACS_LLCORNER;
+    case 188: return ACS_LRCORNER;
+    default: return 0;
+  }
+}
+
+// A terminfo string capability, or nullptr when the terminal has none.
+const char* Capability(const char* name) {
+  char* s = tigetstr(name);
+  return (s == nullptr || s == reinterpret_cast<char*>(-1)) ? nullptr : s;
+}
+
+// The terminal's "exit attribute mode", kept for the fatal-signal handler.
+const char* attributesOff = nullptr;
+
+// Whether the locale can encode the box characters (not so under LANG=C).
+bool LocaleHasBoxCharacters() {
+  char out[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(out, L'\u2554', &state) != static_cast<std::size_t>(-1);
+}
+
+// The notice of a terminal too small for the screen, broken between words
+// to fit `width` columns (a word longer than the width is cut).
+void ShowTooSmallNotice(int width, int height) {
+  static const char notice[] =
+      "QORVELD needs a terminal of 80 columns and 25 rows; please enlarge it.";
+  erase();
+  int row = 0;
+  std::string line;
+  const char* p = notice;
+  while (*p != 0 && row < height) {
+    const char* end = p;
+    while (*end != 0 && *end != ' ') ++end;
+    std::string word(p, static_cast<std::size_t>(end - p));
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      mvaddnstr(row++, 0, line.c_str(), width);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    p = *end == ' ' ? end + 1 : end;
+  }
+  if (!line.empty() && row < height) mvaddnstr(row, 0, line.c_str(), width);
+  curs_set(0);
+  refresh();
+}
+
+// The watcher of the break poll: while long work runs it raises the key
+// hint as soon as standard input has something to read, and at least every
+// PresentEveryMs so that the screen is brought up to date meanwhile. It
+// waits for the poll to lower the hint before it looks again, so it costs
+// nothing while the program waits for keys.
+std::atomic<bool> watching{false};
+std::thread watcher;
+
+void Watch() {
+  while (watching.load(std::memory_order_relaxed)) {
+    WaitForKeyHintCleared();
+    if (!watching.load(std::memory_order_relaxed)) break;
+    pollfd in{0, POLLIN, 0};
+    ::poll(&in, 1, PresentEveryMs);
+    SetKeyHint();
+  }
+}
+
+void StartWatcher() {
+  if (watching.exchange(true)) return;
+  watcher = std::thread(Watch);
+}
+
+void StopWatcher() {
+  if (!watching.exchange(false)) return;
+  ClearKeyHint();  // wakes the watcher, which then sees that it is to stop
+  watcher.join();
+  SetKeyHint();
 }
 
 void RestoreTerminal() {
@@ -64,11 +156,24 @@ void RestoreTerminal() {
 }
 
 extern "C" void OnFatalSignal(int sig) {
+  if (attributesOff != nullptr && ::write(1, attributesOff, std::strlen(attributesOff)) < 0) {
+  }
   if (!isendwin()) endwin();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
+}  // namespace
+
+// From <term.h>, whose capability macros would clash with ordinary names.
+extern "C" int tputs(const char* str, int affcnt, int (*putc)(int));
+
+namespace {
+std::string* putTarget = nullptr;
+extern "C" int PutByte(int c) {
+  putTarget->push_back(static_cast<char>(c));
+  return c;
+}
 }  // namespace
 
 TerminalBackend* ActiveTerminal() { return active; }
@@ -85,25 +190,39 @@ bool TerminalBackend::Open() {
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  if (has_colors()) {
-    start_color();
-    colours_ = (COLORS >= 16 && COLOR_PAIRS >= 257) ? 16 : 8;
-    // Pair 1 + fore + n * back for the n colours in use (pair 0 is the
-    // terminal's default); with 8 colours a terminal has at least 64 pairs,
-    // which leaves out only light grey on light grey, a pair no style uses.
-    for (int back = 0; back < colours_; ++back) {
-      for (int fore = 0; fore < colours_; ++fore) {
-        int pair = Pair(fore, back, colours_);
-        if (pair >= COLOR_PAIRS) continue;
-        short f = CursesColour[fore & 7], b = CursesColour[back & 7];
-        if (fore & 8) f = static_cast<short>(f + 8);
-        if (back & 8) b = static_cast<short>(b + 8);
-        init_pair(static_cast<short>(pair), f, b);
-      }
-    }
+  cap_.cup = Capability("cup");
+  cap_.setaf = Capability("setaf");
+  cap_.setab = Capability("setab");
+  cap_.sgr0 = Capability("sgr0");
+  cap_.bold = Capability("bold");
+  cap_.rev = Capability("rev");
+  cap_.smacs = Capability("smacs");
+  cap_.rmacs = Capability("rmacs");
+  cap_.civis = Capability("civis");
+  cap_.cnorm = Capability("cnorm");
+  if (tigetflag("bce") > 0) cap_.ech = Capability("ech");
+  // Without padding, for the fatal-signal handler, which cannot use tputs.
+  static std::string off;
+  off.clear();
+  putTarget = &off;
+  if (cap_.sgr0 != nullptr) tputs(cap_.sgr0, 1, PutByte);
+  if (cap_.cnorm != nullptr) tputs(cap_.cnorm, 1, PutByte);
+  attributesOff = off.c_str();
+  // The bottom-right cell of a terminal of exactly 80x25 would scroll a
+  // terminal that wraps at once; such a cell is left out.
+  wrapsAtOnce_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  if (has_colors() && cap_.setaf != nullptr && cap_.setab != nullptr && start_color() == OK) {
+    colours_ = COLORS >= 16 ? 16 : 8;
   }
+  if (cap_.cup == nullptr) {
+    endwin();
+    return false;
+  }
+  boxCharacters_ = LocaleHasBoxCharacters();
+  needClear_ = true;
   open_ = true;
   active = this;
+  StartWatcher();
   static bool hooked = false;
   if (!hooked) {
     std::atexit(RestoreTerminal);
@@ -117,6 +236,8 @@ bool TerminalBackend::Open() {
 
 void TerminalBackend::Close() {
   if (!open_) return;
+  StopWatcher();
+  Normalize();
   if (!isendwin()) endwin();
   open_ = false;
   if (active == this) active = nullptr;
@@ -124,6 +245,7 @@ void TerminalBackend::Close() {
 
 void TerminalBackend::Suspend() {
   if (!open_ || suspended_) return;
+  Normalize();
   def_prog_mode();
   endwin();
   suspended_ = true;
@@ -133,54 +255,185 @@ void TerminalBackend::RowChanged(int row) {
   if (row >= 0 && row < ScreenRows) dirty_[row] = true;
 }
 
+// ---- Output -----------------------------------------------------------------
+//
+// The backend keeps what the terminal shows and writes only the cells that
+// differ, each update in one write. The colours stay set from one update to
+// the next (curses would put them back to normal after every update and set
+// them again at the next), so a typed character costs its colours only when
+// they differ from those of the last cell written. curses clears the screen
+// when it must be drawn anew (at the start, after a resize or a suspension)
+// and draws the notice of a small terminal; before it does, the attributes
+// are put back to normal, which is what curses assumes.
+
+// Through tputs, which carries out the padding a capability asks for.
+void TerminalBackend::Put(const char* capability) {
+  if (capability == nullptr) return;
+  putTarget = &out_;
+  tputs(capability, 1, PutByte);
+}
+
+void TerminalBackend::Normalize() {
+  if (acs_) Put(cap_.rmacs);
+  if (termAttr_ >= 0 || acs_) Put(cap_.sgr0);
+  // curses does not know that the cursor was hidden, so it would not show
+  // it again at the end.
+  if (cursorShown_ == 0) Put(cap_.cnorm);
+  acs_ = false;
+  termAttr_ = -1;
+  cursorShown_ = -1;
+  Flush();
+}
+
+void TerminalBackend::Flush() {
+  std::size_t done = 0;
+  while (done < out_.size()) {
+    ssize_t n = ::write(1, out_.data() + done, out_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  out_.clear();
+}
+
+void TerminalBackend::Invalidate() {
+  for (auto& row : shown_)
+    for (int& c : row) c = -1;
+  for (bool& d : dirty_) d = true;
+  termAttr_ = -1;
+  curRow_ = curCol_ = -1;
+  cursorShown_ = -1;
+  acs_ = false;
+}
+
+void TerminalBackend::MoveTo(int row, int col) {
+  if (row == curRow_ && col == curCol_) return;
+  Put(tiparm(cap_.cup, row, col));
+  curRow_ = row;
+  curCol_ = col;
+}
+
+void TerminalBackend::SetAttr(int attr) {
+  if (attr == termAttr_) return;
+  const int fore = attr & 15, back = (attr >> 4) & 15;
+  auto ansi = [](int pc) { return CursesColour[pc & 7] + ((pc & 8) != 0 ? 8 : 0); };
+  int fg = -1, bg = -1;
+  bool bold = false, rev = false;
+  if (colours_ == 16) {
+    fg = ansi(fore);
+    bg = ansi(back);
+  } else if (colours_ == 8) {
+    fg = ansi(fore & 7);
+    bg = ansi(back & 7);
+    bold = (fore & 8) != 0;
+  } else {
+    // No colours: a light background shows reversed, bright text bold.
+    rev = back == 7 || back == 15;
+    bold = fore == 15;
+  }
+  if (termAttr_ < 0 || (bold_ && !bold) || (rev_ && !rev)) {
+    if (acs_) Put(cap_.rmacs);
+    acs_ = false;
+    Put(cap_.sgr0);
+    fg_ = bg_ = -1;
+    bold_ = rev_ = false;
+  }
+  if (bold && !bold_) Put(cap_.bold);
+  if (rev && !rev_) Put(cap_.rev);
+  if (fg >= 0 && fg != fg_) Put(tiparm(cap_.setaf, fg));
+  if (bg >= 0 && bg != bg_) Put(tiparm(cap_.setab, bg));
+  fg_ = fg;
+  bg_ = bg;
+  bold_ = bold;
+  rev_ = rev;
+  termAttr_ = attr;
+}
+
+void TerminalBackend::PutGlyph(unsigned char ch) {
+  char text[MB_LEN_MAX + 1];
+  int n = 1;
+  bool alternate = false;
+  text[0] = (ch >= 32 && ch <= 126) ? static_cast<char>(ch) : ' ';
+  if (wchar_t box = BoxCharacter(ch); box != 0) {
+    if (boxCharacters_) {
+      std::mbstate_t state{};
+      n = static_cast<int>(std::wcrtomb(text, box, &state));
+    } else {
+      chtype line = LineDrawing(ch);
+      text[0] = static_cast<char>(line & A_CHARTEXT);
+      alternate = (line & A_ALTCHARSET) != 0 && cap_.smacs != nullptr;
+    }
+  }
+  if (alternate != acs_) {
+    Put(alternate ? cap_.smacs : cap_.rmacs);
+    acs_ = alternate;
+  }
+  out_.append(text, static_cast<std::size_t>(n));
+  if (++curCol_ >= COLS) curCol_ = -1;  // where the cursor stands after the margin is unsure
+}
+
 void TerminalBackend::Present() {
   if (!open_) return;
   lastPresent_ = NowMs();
   if (suspended_) {
     reset_prog_mode();
     suspended_ = false;
-    clearok(curscr, TRUE);
-    for (bool& d : dirty_) d = true;
+    needClear_ = true;
   }
-  if (LINES < ScreenRows || COLS < ScreenCols) {
-    erase();
-    mvaddstr(0, 0, "QORVELD needs a terminal of 80 columns and 25 rows; please enlarge it.");
-    curs_set(0);
-    refresh();
-    for (bool& d : dirty_) d = true;  // everything again once it fits
+  if (TooSmall()) {
+    Normalize();
+    ShowTooSmallNotice(COLS, LINES);
+    needClear_ = true;  // everything again once it fits
     return;
+  }
+  if (needClear_) {
+    Normalize();
+    erase();
+    clearok(curscr, TRUE);
+    refresh();
+    Invalidate();
+    needClear_ = false;
   }
   for (int row = 0; row < ScreenRows; ++row) {
     if (!dirty_[row]) continue;
     dirty_[row] = false;
     for (int col = 0; col < ScreenCols; ++col) {
       const Cell& c = ScreenCell(col, row);
-      int fore = c.attr & 15, back = (c.attr >> 4) & 15;
-      attr_t a = A_NORMAL;
-      short pair = 0;
-      if (colours_ == 16) {
-        pair = static_cast<short>(Pair(fore, back, 16));
-      } else if (colours_ == 8) {
-        pair = static_cast<short>(Pair(fore & 7, back & 7, 8));
-        if (pair >= COLOR_PAIRS) pair = 0;
-        if (fore & 8) a |= A_BOLD;
-      } else {
-        // No colours: a light background shows reversed, bright text bold.
-        if (back == 7 || back == 15) a |= A_REVERSE;
-        if (fore == 15) a |= A_BOLD;
+      const int value = c.ch << 8 | c.attr;
+      if (shown_[row][col] == value) continue;
+      if (wrapsAtOnce_ && row == LINES - 1 && col == COLS - 1) continue;
+      MoveTo(row, col);
+      SetAttr(c.attr);
+      // A run of changed blanks of one colour: erased in one go where the
+      // terminal erases in the current background colour.
+      int run = 0;
+      if (c.ch == ' ' && cap_.ech != nullptr) {
+        while (col + run < ScreenCols && shown_[row][col + run] != value &&
+               ScreenCell(col + run, row).ch == ' ' && ScreenCell(col + run, row).attr == c.attr)
+          ++run;
       }
-      wchar_t text[2] = {Glyph(c.ch), 0};
-      cchar_t cc;
-      setcchar(&cc, text, a, pair, nullptr);
-      mvadd_wch(row, col, &cc);
+      if (run >= MinErasedRun && !(wrapsAtOnce_ && row == LINES - 1 && col + run == COLS)) {
+        if (acs_) Put(cap_.rmacs);
+        acs_ = false;
+        Put(tiparm(cap_.ech, run));
+        for (int i = 0; i < run; ++i) shown_[row][col + i] = value;
+        col += run - 1;
+        curCol_ = -1;  // ECH leaves the cursor where it was
+        continue;
+      }
+      PutGlyph(c.ch);
+      shown_[row][col] = value;
     }
   }
   int col, row;
   bool visible;
   ScreenCursor(col, row, visible);
-  curs_set(visible ? 1 : 0);
-  move(row, col);
-  refresh();
+  if (cursorShown_ != (visible ? 1 : 0)) {
+    Put(visible ? cap_.cnorm : cap_.civis);
+    cursorShown_ = visible ? 1 : 0;
+  }
+  MoveTo(row, col);
+  Flush();
 }
 
 int TerminalBackend::AfterEscape() {
@@ -190,35 +443,55 @@ int TerminalBackend::AfterEscape() {
   int r = get_wch(&w);
   if (r == ERR) return 27;
   if (r == OK && (w == '\r' || w == '\n')) return 269;  // Alt+Enter
-  if (r == OK && w == '[') {
-    // CSI 13;2u and CSI 27;2;13~ are Shift+Enter; unknown sequences are ignored.
-    char seq[32];
-    int n = 0;
+  if (r != OK) return 256;
+  if (w == '[') {
+    // A control sequence: parameters up to its final byte.
+    char seq[32] = "[";
+    int n = 1;
     for (;;) {
       r = get_wch(&w);
       if (r != OK) break;
       if (n < 31) seq[n++] = static_cast<char>(w);
+      // The Linux console's F1..F5 are ESC [ [ A .. E.
+      if (n == 2 && w == '[') continue;
       if (w >= 0x40 && w <= 0x7E) break;
     }
     seq[n] = 0;
-    // The xterm sequences of the Ctrl movement keys, for a terminal
-    // description that does not name them (curses then hands them over
-    // byte by byte).
-    struct Sequence {
-      const char* text;
-      int code;
-    };
-    static const Sequence known[] = {{"13;2u", 269}, {"27;2;13~", 269}, {"1;5D", 371}, {"1;5C", 372},
-                                     {"1;5F", 373},  {"6;5~", 374},     {"1;5H", 375}, {"5;5~", 388}};
-    for (const Sequence& k : known)
-      if (std::strcmp(seq, k.text) == 0) return k.code;
-    return 256;
+    return KeyOfEscapeSequence(seq);
   }
-  if (r == OK) {
-    int scan = LetterScanCode(static_cast<int>(w));
-    return 256 + scan;
+  if (w == 'O') {
+    // SS3 and one character (Home, End, arrows, F1..F4), or Alt-O alone.
+    r = get_wch(&w);
+    if (r == ERR) return 256 + LetterScanCode('O');
+    const char seq[3] = {'O', static_cast<char>(w), 0};
+    return r == OK ? KeyOfEscapeSequence(seq) : 256;
   }
-  return 256;
+  return 256 + LetterScanCode(static_cast<int>(w));
+}
+
+int KeyOfEscapeSequence(const char* seq) {
+  struct Sequence {
+    const char* text;
+    int code;
+  };
+  // Home and End in every common form (xterm, VT220 and rxvt, tmux, PuTTY,
+  // the Linux console), the other movement and function keys, Shift+Enter,
+  // and the xterm Ctrl forms of the movement keys.
+  static const Sequence known[] = {
+      {"[1~", 327},   {"[7~", 327},   {"[H", 327},    {"OH", 327},    {"[4~", 335},
+      {"[8~", 335},   {"[F", 335},    {"OF", 335},    {"[A", 328},    {"OA", 328},
+      {"[B", 336},    {"OB", 336},    {"[C", 333},    {"OC", 333},    {"[D", 331},
+      {"OD", 331},    {"[5~", 329},   {"[6~", 337},   {"[2~", 338},   {"[3~", 339},
+      {"OP", 315},    {"OQ", 316},    {"OR", 317},    {"OS", 318},    {"[11~", 315},
+      {"[12~", 316},  {"[13~", 317},  {"[14~", 318},  {"[15~", 319},  {"[17~", 320},
+      {"[18~", 321},  {"[19~", 322},  {"[20~", 323},  {"[21~", 324},  {"[[A", 315},
+      {"[[B", 316},   {"[[C", 317},   {"[[D", 318},   {"[[E", 319},   {"[13;2u", 269},
+      {"[27;2;13~", 269}, {"[1;5D", 371}, {"[1;5C", 372}, {"[1;5F", 373}, {"[4;5~", 373},
+      {"[8;5~", 373}, {"[6;5~", 374}, {"[1;5H", 375}, {"[1;5~", 375}, {"[7;5~", 375},
+      {"[5;5~", 388}};
+  for (const Sequence& k : known)
+    if (std::strcmp(seq, k.text) == 0) return k.code;
+  return 256;  // a key the system does not act on
 }
 
 int TerminalBackend::Decode(bool wait) {
@@ -233,8 +506,7 @@ int TerminalBackend::Decode(bool wait) {
     if (r == KEY_CODE_YES) {
       switch (w) {
         case KEY_RESIZE:
-          clearok(curscr, TRUE);
-          for (bool& d : dirty_) d = true;
+          needClear_ = true;
           Present();
           if (!wait) return -1;
           continue;
@@ -271,8 +543,20 @@ int TerminalBackend::Decode(bool wait) {
     if (w == '\n') return 269;  // Ctrl-J: the host's Shift+Enter
     if (w == 127 || w == 8) return 8;
     if (w == 27) return AfterEscape();
-    if (w < 32 || (w >= 32 && w <= 126)) return static_cast<int>(w);
+    if (w <= 126) return static_cast<int>(w);
     return 256;  // characters beyond ASCII are not typed into the system
+  }
+}
+
+bool TerminalBackend::TooSmall() const { return LINES < ScreenRows || COLS < ScreenCols; }
+
+// A key typed while the screen cannot be shown would act unseen: it is
+// dropped, with the bell, until the terminal is large enough again.
+int TerminalBackend::NextKey(bool wait) {
+  for (;;) {
+    int k = Decode(wait);
+    if (k < 0 || !TooSmall()) return k;
+    beep();
   }
 }
 
@@ -282,14 +566,14 @@ int TerminalBackend::ReadKey() {
     pending_ = -1;
     return k;
   }
-  return Decode(true);
+  return NextKey(true);
 }
 
 bool TerminalBackend::KeyWaiting() {
   if (!open_) return false;
   if (pending_ >= 0) return true;
   if (NowMs() - lastPresent_ >= PresentEveryMs) Present();
-  pending_ = Decode(false);
+  pending_ = NextKey(false);
   return pending_ >= 0;
 }
 

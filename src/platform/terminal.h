@@ -1,15 +1,24 @@
 // terminal: the full-screen backend on ncursesw.
 //
 // Shows the virtual 80x25 screen at the top-left corner of the terminal
-// (a smaller terminal shows a one-line notice until it is resized), maps
+// (a smaller terminal shows a notice, fitted to its width, until it is
+// resized). curses reads the keys, clears the screen and supplies the
+// terminfo strings; the backend diffs the cells against what the terminal
+// shows and writes only the changed ones, keeping the colours set from one
+// update to the next, so that a typed key costs a few dozen bytes. It maps
 // the 16 PC colours to the terminal's colours (bright ones as bold where
 // only 8 exist), draws the code page 437 frame characters as Unicode box
-// characters, and decodes the host's keys into the system's key codes.
+// characters (the terminal's line drawing where the locale cannot encode
+// them), and decodes the host's keys into the system's key codes. Keys typed
+// while the terminal is too small are dropped. While the terminal is open a
+// watcher thread keeps the key hint of the break poll (screen.h).
 // The terminal runs raw (no signals from Ctrl-C, Ctrl-Z, Ctrl-S, no flow
 // control, no echo) and is restored on every way out: Close, normal exit,
 // SIGTERM, SIGHUP and fatal signals (restored, then the signal is raised
 // again).
 #pragma once
+#include <string>
+
 #include "platform/screen.h"
 
 namespace platform {
@@ -36,9 +45,37 @@ class TerminalBackend : public ScreenBackend {
   bool Visible() const override { return true; }
 
  private:
-  int Decode(bool wait);  // -1 when no key is waiting (wait false)
+  // Output (see terminal.cpp): what the terminal shows, cell by cell
+  // (character << 8 | attribute, -1 unknown), and the state of its cursor
+  // and attributes.
+  void Put(const char* capability);
+  void Flush();
+  void Normalize();   // attributes back to normal, as curses assumes
+  void Invalidate();  // nothing of the terminal's content is known
+  void MoveTo(int row, int col);
+  void SetAttr(int attr);
+  void PutGlyph(unsigned char ch);
+  struct Capabilities {
+    const char *cup = nullptr, *setaf = nullptr, *setab = nullptr, *sgr0 = nullptr;
+    const char *bold = nullptr, *rev = nullptr, *smacs = nullptr, *rmacs = nullptr;
+    const char *civis = nullptr, *cnorm = nullptr, *ech = nullptr;
+  } cap_;
+  std::string out_;
+  int shown_[ScreenRows][ScreenCols] = {};
+  int termAttr_ = -1;  // the cell attribute the terminal is set to, -1 unknown
+  int fg_ = -1, bg_ = -1;
+  bool bold_ = false, rev_ = false, acs_ = false;
+  int curRow_ = -1, curCol_ = -1;
+  int cursorShown_ = -1;
+  bool needClear_ = true;
+  bool wrapsAtOnce_ = false;
+
+  int Decode(bool wait);   // -1 when no key is waiting (wait false)
+  int NextKey(bool wait);  // Decode, dropping keys while the terminal is too small
   int AfterEscape();
+  bool TooSmall() const;
   bool open_ = false;
+  bool boxCharacters_ = true;  // the locale encodes the box characters
   bool suspended_ = false;
   int colours_ = 0;        // 16, 8 or 0
   bool dirty_[ScreenRows] = {};
@@ -48,5 +85,10 @@ class TerminalBackend : public ScreenBackend {
 
 // The terminal backend in use, if any (for the plain console stream).
 TerminalBackend* ActiveTerminal();
+
+// The key code of an escape sequence that curses did not decode, given
+// without its ESC ("[1~", "OH", "[1;5D"); 256 for one the system does not
+// act on.
+int KeyOfEscapeSequence(const char* seq);
 
 }  // namespace platform

@@ -239,9 +239,10 @@ TEST_F(Recall, HintOnThePromptLineNamesTheLastStatement) {
   EXPECT_NE(Status().find(" Enter a new statement/ [F3] to edit the last"), std::string::npos) << Status();
 }
 
-// With the transcript full of the statement being typed, the explanation
-// request finds no room: nothing is submitted, least of all the statement.
-TEST(RecallWhenFull, ExplanationWithoutRoomSubmitsNothing) {
+// With the statement being typed at its longest, the explanation request
+// still takes its place and is submitted (the statement cannot grow into
+// the room the request needs).
+TEST(RecallWhenFull, ExplanationReplacesTheLongestStatement) {
   platform::HeadlessBackend screen;
   ASSERT_TRUE(OpenConsole(false, &screen));
   StartErrorHeader("[", 48, "]");
@@ -250,15 +251,15 @@ TEST(RecallWhenFull, ExplanationWithoutRoomSubmitsNothing) {
   StartUserInput(true);
   while (insertChar('q')) {
   }
-  // Room for the recall itself, not for the command it makes.
-  for (int i = 0; i < 20; ++i) screen.QueueKey(KeyBackspace);
-  screen.QueueKey(KeyUp);   // the line below the error header
+  screen.QueueKey(KeyUp);  // the line below the error header
   screen.QueueKey(KeyF3);
-  screen.QueueKey('k');     // "Buffer full" waits for a key
-  screen.QueueKey(KeyEsc);  // then the statement is cancelled
   GetUserBuffer("");
-  EXPECT_EQ(UserBuffer.TxMax, UserBuffer.TxMin - 1);
-  EXPECT_FALSE(screen.KeyWaiting());
+  std::string s(UserBuffer.text + UserBuffer.TxMin,
+                static_cast<std::size_t>(UserBuffer.TxMax - UserBuffer.TxMin + 1));
+  EXPECT_EQ(s.substr(0, 5), "TYPE ");
+  EXPECT_NE(s.find("[48]"), std::string::npos);
+  EXPECT_EQ(s.find('q'), std::string::npos);
+  EXPECT_EQ(screen.starved, 0);
   EXPECT_EQ(InvariantFailures(), 0);
   CloseConsole();
 }

@@ -161,42 +161,54 @@ TEST_F(TranscriptBytes, OutputPastTheBottomRowScrollsTheWindow) {
   EXPECT_EQ(Row(1).substr(0, 3), " 7 ");
 }
 
-// A statement typed until the transcript is full: the old text goes, never
-// the statement; then "Buffer full" refuses every insertion and leaves the
-// state as it was. What survives at the top still starts with a line kind,
-// so it can be drawn when the user goes there.
-TEST_F(TranscriptBytes, StatementThatFillsTheTranscript) {
-  for (int i = 0; i < 50; ++i) {
+// A statement typed without end: the old text goes, never the statement,
+// and the statement stops growing at a third of the transcript, refused in
+// the status line without a message box (which would eat the next key of a
+// paste). The report of its errors and the next prompt still find room, and
+// what survives at the top still starts with a line kind.
+TEST_F(TranscriptBytes, StatementStopsGrowingBeforeItCrowdsOutTheRest) {
+  for (int i = 0; i < 300; ++i) {
     console::StartNormalOutput();
     console::WriteS("filler filler filler filler filler filler filler filler filler filler");
   }
   console::StartUserInput(true);
   int typed = 0;
   while (typed < console::TranscriptSize && console::insertChar('q')) ++typed;
-  ASSERT_LT(typed, console::TranscriptSize);
-  ASSERT_GT(typed, console::TranscriptSize - 2000);
+  EXPECT_EQ(typed, console::TranscriptSize / 3);
+  EXPECT_EQ(screen.starved, 0);  // no message box asked for a key
+  EXPECT_NE(Row(24).find("too long"), std::string::npos);
   const console::EditorState& e = Editor();
   EXPECT_EQ(std::string(e.text + e.edx + 1, static_cast<std::size_t>(e.btx - e.edx - 1)),
             std::string(static_cast<std::size_t>(typed), 'q'));
   const unsigned char first = static_cast<unsigned char>(e.text[e.atx + 1]);
   EXPECT_TRUE(first == 1 || first == 2 || first == 3) << int(first);
 
-  const std::string before = Content();
-  const console::EditorState state = console::SaveEditorState();
-  screen.QueueKey('k');  // the message box's key
-  EXPECT_FALSE(console::insertChar('w'));
-  EXPECT_FALSE(screen.KeyWaiting());
-  EXPECT_EQ(Content(), before);
-  EXPECT_EQ(Editor().btx, state.btx);
-  EXPECT_EQ(Editor().cx, state.cx);
-  EXPECT_EQ(Editor().vcol, state.vcol);
+  // Enter submits it; an error report of some length and a new prompt fit.
+  screen.QueueKey(console::KeyEnter);
+  console::GetUserBuffer("");
+  EXPECT_EQ(Statement(), std::string(static_cast<std::size_t>(typed), 'q') + "\r\n");
+  console::StartErrorHeader("{", 12, "}");
+  for (int i = 0; i < 50; ++i) console::WriteS(" a report of the error, written in pieces");
+  Enter("QUIT");
+  EXPECT_EQ(Statement(), "QUIT\r\n");
+  EXPECT_EQ(screen.starved, 0);
+}
 
-  const int bombs = control::BombCount();
-  screen.QueueKey('c');  // would continue after an internal-failure report
-  console::go(Editor().atx + 1);  // Ctrl-Home
-  console::UpdateScreen();
-  EXPECT_EQ(control::BombCount(), bombs);
-  EXPECT_EQ(screen.KeyWaiting(), true);
+// A statement that already holds its longest text and many line breaks:
+// when Enter can add no more, the statement is dropped and an empty one is
+// submitted, so the user is back at an empty prompt.
+TEST_F(TranscriptBytes, EnterThatCannotEndTheStatementGivesAnEmptyPrompt) {
+  console::StartUserInput(true);
+  while (console::insertChar('q')) {
+  }
+  int breaks = 0;
+  while (console::newLine()) ++breaks;
+  EXPECT_GT(breaks, 10);
+  screen.QueueKey(console::KeyEnter);
+  console::GetUserBuffer("");
+  EXPECT_EQ(console::UserBuffer.TxMax, console::UserBuffer.TxMin - 1);  // empty
+  Enter("QUIT");
+  EXPECT_EQ(Statement(), "QUIT\r\n");
 }
 
 // ---- Discarding and the diary ------------------------------------------------
@@ -277,7 +289,7 @@ TEST_F(Discarding, NeverDropsTextTheDiaryHasNotHad) {
 // While a statement too long for the transcript is typed, discarding takes
 // only text the diary has had, and stops short of the statement.
 TEST_F(Discarding, LongStatementPushesOutOnlyDiariedText) {
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 400; ++i) {
     console::StartNormalOutput();
     console::WriteS("line ");
     console::WriteN(static_cast<unsigned long>(i), 2);

@@ -360,7 +360,6 @@ namespace {
 // A key pressed during the iteration leads to the question "Abort"; 'Y'
 // ends the computation with the break error, 'N' lets it go on.
 TEST_F(EigenTest, KeyAnsweredYesBreaksTheIteration) {
-  env::SetBreakPollInterval(1);
   std::mt19937_64 g(13);
   Matrix A = ToMatrix(Random(g, 8, 8, false)), E, V, D;
   screen.QueueKey(' ');

@@ -324,7 +324,6 @@ TEST_F(SvdTest, ExtremeScales) {
 namespace {
 
 TEST_F(SvdTest, KeyAnsweredYesBreaksTheSweeps) {
-  env::SetBreakPollInterval(1);
   std::mt19937_64 g(19);
   Matrix A = ToMatrix(Random(g, 7, 9, false)), U, S, V;
   screen.QueueKey('x');
