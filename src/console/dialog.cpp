@@ -482,6 +482,9 @@ int DiskWriteProblem(int code, char* name) {
     } else if (LineMode() && !InteractiveLineMode()) {
       answer = 3;  // no more keys to come
     } else {
+      // A wrong key: the bell, and the question again on the same line.
+      if (LineMode()) ToStandardError("\a", false);
+      else platform::Bell();
       Text("Press  A, N, or Esc: ");
       Text("Your choice ([A], [N], or [Esc]): ");
     }

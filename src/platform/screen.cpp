@@ -149,6 +149,10 @@ void CloseScreen() {
 
 ScreenBackend* Backend() { return backend; }
 
+void Bell() {
+  if (backend != nullptr) backend->Bell();
+}
+
 // ---- Windows --------------------------------------------------------------
 
 Window OpenWindow(const WindowDef& def) {

@@ -61,6 +61,8 @@ class ScreenBackend {
   // Whether anybody sees the screen (pauses meant for the eye are skipped
   // when nobody does).
   virtual bool Visible() const = 0;
+  // Sounds the bell (the terminal's, where it has one).
+  virtual void Bell() {}
 };
 
 // The backend of tests and of line mode: nothing is shown; tests read the
@@ -75,12 +77,14 @@ class HeadlessBackend : public ScreenBackend {
   int ReadKey() override;
   bool KeyWaiting() override { return !keys.empty(); }
   bool Visible() const override { return false; }
+  void Bell() override { ++bells; }
 
   void QueueKey(int code);  // raises the key hint, as QueueText does
   void QueueText(const char* s);  // one key per character
   void ResetRowCounts();
   int RowCount(int row) const { return (row >= 0 && row < ScreenRows) ? rowCounts[row] : 0; }
   int starved = 0;
+  int bells = 0;  // how often the bell sounded
 
  private:
   std::deque<int> keys;
@@ -95,6 +99,8 @@ void OpenScreen(ScreenBackend* backend);
 // Closes every window and forgets the backend.
 void CloseScreen();
 ScreenBackend* Backend();
+// Sounds the bell of the backend (nothing without a screen).
+void Bell();
 
 // ---- Windows --------------------------------------------------------------
 

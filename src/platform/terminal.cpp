@@ -569,6 +569,8 @@ int TerminalBackend::ReadKey() {
   return NextKey(true);
 }
 
+void TerminalBackend::Bell() { beep(); }
+
 bool TerminalBackend::KeyWaiting() {
   if (!open_) return false;
   if (pending_ >= 0) return true;

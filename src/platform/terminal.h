@@ -43,6 +43,7 @@ class TerminalBackend : public ScreenBackend {
   int ReadKey() override;
   bool KeyWaiting() override;
   bool Visible() const override { return true; }
+  void Bell() override;
 
  private:
   // Output (see terminal.cpp): what the terminal shows, cell by cell

@@ -46,6 +46,7 @@ TEST_F(DiskDialogs, DiskWriteProblemTexts) {
   Keys({'q', KeyEsc});
   console::DiskWriteProblem(116, name);
   ASSERT_EQ(screen.shots.size(), 2u);
+  EXPECT_EQ(screen.bells, 1);  // the wrong key q
   const std::string& s = screen.shots[1];
   for (const char* line :
        {"We have a little problem here. I'm trying to write to", "the disk file /tmp/some/diary.txt",
