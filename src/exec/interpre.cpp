@@ -13,6 +13,7 @@
 #include "exec/matops.h"
 #include "language/codegen.h"
 #include "language/tables.h"
+#include "numeric/mathlibc.h"
 #include "platform/heap.h"
 #include "values/matrices.h"
 
@@ -371,6 +372,193 @@ constexpr int OpPUSHNUM = language::OpCode(Opcode::PUSHNUM);
 constexpr int OpTEST = language::OpCode(Opcode::TEST);
 constexpr int OpSTORE = language::OpCode(Opcode::STORE);
 constexpr int OpJUMP = language::OpCode(Opcode::JUMP);
+constexpr int OpUNOP = language::OpCode(Opcode::UNOP);
+constexpr int OpLOAD = language::OpCode(Opcode::LOAD);
+constexpr int OpLOADALL = language::OpCode(Opcode::LOADALL);
+constexpr int OpSTOREALL = language::OpCode(Opcode::STOREALL);
+
+// ---- Scalar runs ------------------------------------------------------------
+//
+// Most statements of a loop body work on scalars only: x = x + 1,
+// s = s + i*2, the test of while i < n. A scalar run carries out such
+// statements with the values held in a local array instead of heap blocks.
+// A run is a sequence of segments, each the code of one statement or
+// condition: loads of scalar variables, numbers, elementwise operators,
+// UNOP functions and products of two scalars, ending in STORE k 0; POP 1
+// (the assignment) or in TEST. A segment changes nothing outside its local
+// values until its last instruction, so when it meets anything else (a
+// matrix, another instruction, a stack that would overflow) it is abandoned
+// and the interpreter runs it again instruction by instruction; the place is
+// remembered for the rest of the statement so that the attempt is not made
+// again.
+//
+// The outcome is that of the single instructions:
+//   - every value of a segment would be a 16-byte block, and a segment is
+//     begun only when the heap has room for a full stack of them and one
+//     more, so no allocation the instructions would make could fail, and
+//     none made by an operation is observed: the only operations called
+//     (the scalar library's, on 1-by-1 values) allocate nothing;
+//   - after a store the slot holds a 1-by-1 block with the value, and the
+//     heap's count of bytes is what the moves and releases would leave;
+//   - an error inside a segment is reported by the same routine, and pc is
+//     left just after the failing instruction, where the single
+//     instructions would leave it; the values of the segment were not yet
+//     on the stack, so unwinding releases exactly the same blocks.
+// A run ends before a JUMP, so every turn of a loop polls for a break.
+constexpr std::size_t RunHeapRoom = (StackSize + 2) * ScalarBytes;
+
+// Code positions where a segment was abandoned during this statement.
+bool abandoned[control::CodeTableTop + 1];
+std::uint16_t abandonedAt[64];
+int abandonedCount = 0;
+
+void Abandon(int at) {
+  if (abandonedCount == int(sizeof abandonedAt / sizeof abandonedAt[0])) return;
+  abandoned[at] = true;
+  abandonedAt[abandonedCount++] = static_cast<std::uint16_t>(at);
+}
+
+void ForgetAbandoned() {
+  while (abandonedCount > 0) abandoned[abandonedAt[--abandonedCount]] = false;
+}
+
+inline bool StartsSegment(int op) { return op == OpLOAD || op == OpLOADALL || op == OpPUSHNUM; }
+
+// Runs the segments from pc on. FALSE when the first one was abandoned (pc
+// unchanged: the instruction there runs on its own). TRUE otherwise, with
+// pc at the instruction after the last segment, or, when ErrorFlag is set,
+// just after the instruction that failed. Threaded like the main cycle:
+// each instruction dispatches the next one itself.
+bool RunScalars(int& pc) {
+  static void* const* dispatch = nullptr;
+  static void* table[256];
+  if (dispatch == nullptr) {
+    for (void*& d : table) d = &&other;
+    table[OpLOAD] = table[OpLOADALL] = &&load;
+    table[OpPUSHNUM] = &&number;
+    table[OpBINOP] = &&binop;
+    table[OpUNOP] = &&unop;
+    table[OpFN2TO1] = &&product;
+    table[OpTEST] = &&test;
+    table[OpSTORE] = table[OpSTOREALL] = &&store;
+    dispatch = table;
+  }
+  language::VariableEntry* const vars = language::VariableTable + s.base;
+  const int room = StackSize - sp;  // values a segment may hold
+  // The segment's values 1..n, real and imaginary parts apart: blocks are
+  // read and written a part at a time, so every load is served by the
+  // store before it.
+  double re[StackSize + 1];
+  double im[StackSize + 1];
+  bool ran = false;
+  int start = pc;
+  int n = 0;
+  int p = start;
+  int b = 0;
+  // Only a store into a slot that held no scalar changes the heap's count.
+  bool roomy = true;
+#define RUN_NEXT()           \
+  do {                       \
+    b = Byte(p + 1);         \
+    goto* dispatch[Byte(p)]; \
+  } while (0)
+
+  if (platform::LargestFreeBlock() < RunHeapRoom) goto end;
+segment:
+  n = 0;
+  p = start;
+  RUN_NEXT();
+
+load: {
+  const Matrix& V = vars[b].value;
+  if (!IsScalarBlock(V) || n == room) goto other;
+  ++n;
+  re[n] = V.elems->re;
+  im[n] = V.elems->im;
+  p += 2;
+  RUN_NEXT();
+}
+number:
+  if (n == room) goto other;
+  ++n;
+  std::memcpy(&re[n], &control::CodeTable[p + 1], sizeof re[n]);
+  im[n] = 0.0;
+  p += 9;
+  RUN_NEXT();
+binop: {
+  if (n < 2 || b > bOR) goto other;
+  p += 2;
+  --n;
+  Complex x{re[n], im[n]};
+  Complex y{re[n + 1], im[n + 1]};
+  if (!SimpleBinary(b, x, y)) {
+    Matrix A{1, 1, &x};
+    const Matrix B{1, 1, &y};
+    ApplyBinary(b, A, B);
+    if (control::ErrorFlag) goto failed;
+  }
+  re[n] = x.re;
+  im[n] = x.im;
+  RUN_NEXT();
+}
+unop: {
+  if (n < 1 || b > LastUnaryCode) goto other;
+  p += 2;
+  Complex x{re[n], im[n]};
+  Matrix M{1, 1, &x};
+  ApplyUnary(b, M);
+  if (control::ErrorFlag) goto failed;
+  re[n] = x.re;
+  im[n] = x.im;
+  RUN_NEXT();
+}
+product: {
+  if (n < 2 || b != MatMulCode) goto other;
+  p += 2;
+  --n;
+  Complex x;
+  ScalarProduct(x, Complex{re[n], im[n]}, Complex{re[n + 1], im[n + 1]});
+  if (control::ErrorFlag) goto failed;
+  re[n] = x.re;
+  im[n] = x.im;
+  RUN_NEXT();
+}
+test:
+  if (n != 1) goto other;
+  p += (re[1] != 0.0 || im[1] != 0.0) ? 4 : 1;  // past the JUMP taken on failure
+  goto done;
+store: {
+  if (n != 1 || Byte(p + 2) != 0 || Byte(p + 3) != OpPOP || Byte(p + 4) != 1) goto other;
+  Matrix& slot = vars[b].value;
+  if (!IsScalarBlock(slot)) {
+    Release(slot);
+    NewScalar(slot);
+    if (control::ErrorFlag) goto failed;
+    if (platform::LargestFreeBlock() < RunHeapRoom) roomy = false;
+  }
+  slot.elems->re = re[1];
+  slot.elems->im = im[1];
+  p += 5;
+  goto done;
+}
+done:
+  // The segment is complete; the next one may follow at once.
+  ran = true;
+  start = p;
+  if (roomy && StartsSegment(Byte(start)) && !abandoned[start]) goto segment;
+  goto end;
+other:
+  // Anything else: the segment is run again instruction by instruction.
+  Abandon(start);
+  goto end;
+failed:
+  pc = p;
+  return true;
+end:
+#undef RUN_NEXT
+  pc = start;
+  return ran;
+}
 
 }  // namespace
 
@@ -593,6 +781,13 @@ L_JUMP:
   NEXT();
 L_LOAD:
 L_LOADALL: {
+  if (!abandoned[at]) {
+    int p = at;
+    if (RunScalars(p)) {
+      pc = p;
+      NEXT();
+    }
+  }
   const int next = Byte(pc);
   if (next == OpBINOP && sp >= 1 && sp < StackSize) {
     // LOAD k; BINOP op: slot k is the upper operand, read in place.
@@ -743,6 +938,13 @@ L_SETFORMAT:
   Pop(1);
   NEXT();
 L_PUSHNUM: {
+  if (!abandoned[at]) {
+    int p = at;
+    if (RunScalars(p)) {
+      pc = p;
+      NEXT();
+    }
+  }
   if (StackFull()) NEXT();
   double x;
   std::memcpy(&x, &control::CodeTable[at + 1], sizeof x);
@@ -809,6 +1011,7 @@ finish:
   s.pc = static_cast<std::uint16_t>(pc);
   if (control::ErrorFlag) RecordCallTrace(userBreak);
   Unwind();
+  ForgetAbandoned();
 }
 
 }  // namespace exec
