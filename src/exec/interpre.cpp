@@ -422,6 +422,8 @@ enum StepKind {
   sProduct,        // FN2TO1 MMUL
   sProductSlot,    // LOAD k; FN2TO1 MMUL
   sProductNumber,  // PUSHNUM x; FN2TO1 MMUL
+  sSlotOpNumber,   // LOAD k; PUSHNUM x; BINOP code
+  sSlotProductNumber,  // LOAD k; PUSHNUM x; FN2TO1 MMUL
   sTest,           // TEST: at = position of the JUMP that follows
   sStore,          // STORE k 0; POP 1
   sEnd,            // end of the run: at = where the interpreter goes on
@@ -473,7 +475,20 @@ int Translate(int start, const void* const* labels) {
       const int b = Byte(q + 1);
       Step st{nullptr, 0.0, static_cast<std::uint16_t>(b), 0, 0};
       int len;
-      if (StartsSegment(op)) {
+      if ((op == OpLOAD || op == OpLOADALL) && Byte(q + 2) == OpPUSHNUM &&
+          ((Byte(q + 11) == OpBINOP && Byte(q + 12) <= bOR) || (Byte(q + 11) == OpFN2TO1 && Byte(q + 12) == MatMulCode))) {
+        // A variable and a number as the operands of an operator: one step.
+        std::memcpy(&st.x, &control::CodeTable[q + 3], sizeof st.x);
+        if (d + 2 > most) most = d + 2;
+        ++d;
+        if (Byte(q + 11) == OpBINOP) {
+          st.label = labels[sSlotOpNumber];
+          st.code = static_cast<std::uint8_t>(Byte(q + 12));
+        } else {
+          st.label = labels[sSlotProductNumber];
+        }
+        len = 13;
+      } else if (StartsSegment(op)) {
         const bool number = op == OpPUSHNUM;
         len = number ? 9 : 2;
         if (number) std::memcpy(&st.x, &control::CodeTable[q + 1], sizeof st.x);
@@ -541,7 +556,7 @@ int Translate(int start, const void* const* labels) {
 bool RunScalars(int& pc) {
   static const void* const labels[StepKinds] = {
       &&segment, &&pushSlot, &&pushNumber, &&opSlot, &&opNumber, &&op, &&unary,
-      &&product, &&productSlot, &&productNumber, &&test, &&store, &&end};
+      &&product, &&productSlot, &&productNumber, &&slotOpNumber, &&slotProductNumber, &&test, &&store, &&end};
   if (runAt[pc] == 0) {
     if (runCount == MaxRuns) return false;
     const int first = Translate(pc, labels);
@@ -571,6 +586,15 @@ bool RunScalars(int& pc) {
     y.im = V.elems->im;                            \
   } while (0)
 
+#define PUSH_SLOT()                        \
+  do {                                     \
+    const Matrix& V = vars[st->k].value;   \
+    if (!IsScalarBlock(V)) goto give_up;   \
+    ++n;                                   \
+    re[n] = V.elems->re;                   \
+    im[n] = V.elems->im;                   \
+  } while (0)
+
   goto* st->label;
 
 segment:
@@ -578,19 +602,22 @@ segment:
   from = st->at;
   n = 0;
   STEP();
-pushSlot: {
-  const Matrix& V = vars[st->k].value;
-  if (!IsScalarBlock(V)) goto give_up;
-  ++n;
-  re[n] = V.elems->re;
-  im[n] = V.elems->im;
+pushSlot:
+  PUSH_SLOT();
   STEP();
-}
 pushNumber:
   ++n;
   re[n] = st->x;
   im[n] = 0.0;
   STEP();
+slotOpNumber:
+  PUSH_SLOT();
+  y = Complex{st->x, 0.0};
+  goto binary;
+slotProductNumber:
+  PUSH_SLOT();
+  y = Complex{st->x, 0.0};
+  goto multiply;
 opSlot:
   UPPER_SLOT();
   goto binary;
@@ -675,6 +702,7 @@ give_up:
 failed:
   pc = st->at;
   return true;
+#undef PUSH_SLOT
 #undef UPPER_SLOT
 #undef STEP
 }
