@@ -190,6 +190,8 @@ TEST_F(StatementRun, ScalarErrorsKeepTheirPlace) {
       {"z = 0; w = 5; w = log(z) + 1;", "UNOP LOG", 1, 25, "w", 5},
       {"c = 1e-60; d = c*c; e = c ./ d;", "BINOP ERDV", 1, 22, "d", 0},
       {"f = 3; g = f*f; g = g .* 1e98 .* f;", "BINOP EMUL", 2, 21, "g", 9},
+      {"h = 1e60; h = h * 1e60;", "FN2TO1 MMUL", 1, 21, "h", 1e60},
+      {"p = 5; q = 1; q = p ./ 0;", "BINOP ERDV", 1, 22, "q", 1},
   };
   for (const Case& c : cases) {
     const std::string code = Code(c.text, true);
