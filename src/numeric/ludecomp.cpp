@@ -295,22 +295,12 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
   bool over = false;
   // Forward with L. The rows hold the negated solution of L*y = P*e_c,
   // which turns the subtraction of the known terms into an addition.
-  // As in the back substitution below, a row whose bound lies far inside
-  // the double range takes its sums without the range test.
-  Real largestAbove = 0;  // CAbs1 of the finished rows above row i
   for (unsigned i = 1; i <= n; i++) {
-    Real coefficients = 0;
-    for (unsigned k = 1; k < i; k++) coefficients = std::max(coefficients, Abs1(a[i][k]));
-    // Row i of P*I holds a single 1.
-    const bool inRange = 1 + Real(i) * coefficients * largestAbove < 1.0E300L;
     for (unsigned k = 1; k < i; k++) {
       const Complex aik = a[i][k];
       for (unsigned t = 1; t <= k; t++) {
         const unsigned c = byFirst[t];
-        if (inRange)
-          AddProductInRange(b[i][c], aik, b[k][c]);
-        else
-          AddProduct(b[i][c], aik, b[k][c], over);
+        AddProduct(b[i][c], aik, b[k][c], over);
       }
     }
     if (over) {
@@ -325,7 +315,6 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
     for (unsigned c = 1; c <= n; c++) {
       if (!pivot.Divide(b[i][c], b[i][c])) return;
       b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
-      largestAbove = std::max(largestAbove, Abs1(b[i][c]));
     }
   }
   // Back with U, whose diagonal is 1. Every sum of row i is at most
