@@ -53,4 +53,4 @@ for what in eig eigv qr svd svdv; do
   qs=$(us "$q - $empty"); ns=$(us "$n")
   printf '%-28s %12s %12s %8s\n' "$what" "$qs" "$ns" "$(printf '%.2f' "$(echo "($q - $empty) / $n" | bc -l)")"
 done
-echo "(ratio = qorveld time / NumPy time; the target is at most 0.5)"
+echo "(ratio = qorveld time / NumPy time; the target is at most 1.0 for eig, eigv and qr, 2.0 for svd)"

@@ -13,6 +13,7 @@
 #include "exec/matops.h"
 #include "language/codegen.h"
 #include "language/tables.h"
+#include "numeric/mathlibc.h"
 #include "platform/heap.h"
 #include "values/matrices.h"
 
@@ -371,6 +372,340 @@ constexpr int OpPUSHNUM = language::OpCode(Opcode::PUSHNUM);
 constexpr int OpTEST = language::OpCode(Opcode::TEST);
 constexpr int OpSTORE = language::OpCode(Opcode::STORE);
 constexpr int OpJUMP = language::OpCode(Opcode::JUMP);
+constexpr int OpUNOP = language::OpCode(Opcode::UNOP);
+constexpr int OpLOAD = language::OpCode(Opcode::LOAD);
+constexpr int OpLOADALL = language::OpCode(Opcode::LOADALL);
+constexpr int OpSTOREALL = language::OpCode(Opcode::STOREALL);
+
+// ---- Scalar runs ------------------------------------------------------------
+//
+// Most statements of a loop body work on scalars only: x = x + 1,
+// s = s + i*2, the test of while i < n. A scalar run carries out such
+// statements with the values held in local variables instead of heap
+// blocks. A run is a sequence of segments, each the code of one statement
+// or condition: loads of variables, numbers, elementwise operators, UNOP
+// functions and products, ending in STORE k 0; POP 1 (the assignment) or in
+// TEST. The first time a run is met in a statement its code is translated
+// into a list of steps (a load or number that is the upper operand of the
+// next operator becomes that operator's operand); after that the steps run
+// without decoding. A segment changes nothing outside its values until its
+// last instruction, so when it meets a variable that is no scalar, a stack
+// too full or a heap too full for its values, it is given up and the
+// interpreter runs it instruction by instruction.
+//
+// The outcome is that of the single instructions:
+//   - every value of a segment would be a 16-byte block, and a segment is
+//     begun only when the heap has room for a full stack of them and one
+//     more, so no allocation the instructions would make could fail, and
+//     none made by an operation is observed: the only operations called
+//     (the scalar library's, on 1-by-1 values) allocate nothing;
+//   - a segment is begun only when the stack has room for every value it
+//     holds at once, counting a number or variable that the single
+//     instructions would read in place;
+//   - after a store the slot holds a 1-by-1 block with the value, and the
+//     heap's count of bytes is what the moves and releases would leave;
+//   - an error inside a segment is reported by the same routine, and pc is
+//     left just after the failing instruction, where the single
+//     instructions would leave it; the values of the segment were not yet
+//     on the stack, so unwinding releases exactly the same blocks.
+// A run ends before a JUMP, so every turn of a loop polls for a break.
+constexpr std::size_t RunHeapRoom = (StackSize + 2) * ScalarBytes;
+
+enum StepKind {
+  sSegment,        // start of a segment: at = its position, k = values it holds at most
+  sPushSlot,       // LOAD k
+  sPushNumber,     // PUSHNUM x
+  sOpSlot,         // LOAD k; BINOP code
+  sOpNumber,       // PUSHNUM x; BINOP code
+  sOp,             // BINOP code
+  sUnary,          // UNOP code
+  sProduct,        // FN2TO1 MMUL
+  sProductSlot,    // LOAD k; FN2TO1 MMUL
+  sProductNumber,  // PUSHNUM x; FN2TO1 MMUL
+  sSlotOpNumber,   // LOAD k; PUSHNUM x; BINOP code
+  sSlotProductNumber,  // LOAD k; PUSHNUM x; FN2TO1 MMUL
+  sTest,           // TEST: at = position of the JUMP that follows
+  sStore,          // STORE k 0; POP 1
+  sEnd,            // end of the run: at = where the interpreter goes on
+  StepKinds
+};
+
+struct Step {
+  const void* label;   // the step's code in RunScalars
+  double x;            // the number of sPushNumber, sOpNumber, sProductNumber
+  std::uint16_t k;     // slot relative to the frame's base; see sSegment
+  std::uint8_t code;   // the operator's code
+  std::uint16_t at;    // position just after the instruction; see sSegment, sTest, sEnd
+};
+
+constexpr int MaxSteps = 1024;
+constexpr int MaxRuns = 128;
+constexpr std::uint16_t NoRun = 0xFFFF;
+Step steps[MaxSteps];
+int stepCount = 0;
+// runAt[p]: 0 when no run was looked for at code position p in this
+// statement, NoRun when none can start there, else 1 + its first step.
+std::uint16_t runAt[control::CodeTableTop + 1];
+std::uint16_t runStarts[MaxRuns];  // the positions with a runAt entry
+int runCount = 0;
+
+void ForgetRuns() {
+  while (runCount > 0) runAt[runStarts[--runCount]] = 0;
+  stepCount = 0;
+}
+
+inline bool StartsSegment(int op) { return op == OpLOAD || op == OpLOADALL || op == OpPUSHNUM; }
+
+// Translates the run at `start` into steps; the first step's index, or -1
+// when not even one segment can be translated.
+int Translate(int start, const void* const* labels) {
+  const int first = stepCount;
+  int p = start;
+  while (StartsSegment(Byte(p))) {
+    const int head = stepCount;
+    if (head + 3 > MaxSteps) break;
+    steps[stepCount++] = Step{labels[sSegment], 0.0, 0, 0, static_cast<std::uint16_t>(p)};
+    int d = 0;     // values held
+    int most = 0;  // values held at most
+    int q = p;
+    bool complete = false;
+    bool tested = false;
+    while (!complete && stepCount + 2 <= MaxSteps) {
+      const int op = Byte(q);
+      const int b = Byte(q + 1);
+      Step st{nullptr, 0.0, static_cast<std::uint16_t>(b), 0, 0};
+      int len;
+      if ((op == OpLOAD || op == OpLOADALL) && Byte(q + 2) == OpPUSHNUM &&
+          ((Byte(q + 11) == OpBINOP && Byte(q + 12) <= bOR) || (Byte(q + 11) == OpFN2TO1 && Byte(q + 12) == MatMulCode))) {
+        // A variable and a number as the operands of an operator: one step.
+        std::memcpy(&st.x, &control::CodeTable[q + 3], sizeof st.x);
+        if (d + 2 > most) most = d + 2;
+        ++d;
+        if (Byte(q + 11) == OpBINOP) {
+          st.label = labels[sSlotOpNumber];
+          st.code = static_cast<std::uint8_t>(Byte(q + 12));
+        } else {
+          st.label = labels[sSlotProductNumber];
+        }
+        len = 13;
+      } else if (StartsSegment(op)) {
+        const bool number = op == OpPUSHNUM;
+        len = number ? 9 : 2;
+        if (number) std::memcpy(&st.x, &control::CodeTable[q + 1], sizeof st.x);
+        if (++d > most) most = d;
+        const int next = Byte(q + len);
+        const int code = Byte(q + len + 1);
+        if (d >= 2 && next == OpBINOP && code <= bOR) {
+          st.label = labels[number ? sOpNumber : sOpSlot];
+          st.code = static_cast<std::uint8_t>(code);
+          len += 2;
+          --d;
+        } else if (d >= 2 && next == OpFN2TO1 && code == MatMulCode) {
+          st.label = labels[number ? sProductNumber : sProductSlot];
+          len += 2;
+          --d;
+        } else {
+          st.label = labels[number ? sPushNumber : sPushSlot];
+        }
+      } else if (op == OpBINOP && d >= 2 && b <= bOR) {
+        st.label = labels[sOp];
+        st.code = static_cast<std::uint8_t>(b);
+        len = 2;
+        --d;
+      } else if (op == OpUNOP && d >= 1 && b <= LastUnaryCode) {
+        st.label = labels[sUnary];
+        st.code = static_cast<std::uint8_t>(b);
+        len = 2;
+      } else if (op == OpFN2TO1 && d >= 2 && b == MatMulCode) {
+        st.label = labels[sProduct];
+        len = 2;
+        --d;
+      } else if (op == OpTEST && d == 1) {
+        st.label = labels[sTest];
+        len = 1;
+        complete = tested = true;
+      } else if ((op == OpSTORE || op == OpSTOREALL) && d == 1 && Byte(q + 2) == 0 && Byte(q + 3) == OpPOP &&
+                 Byte(q + 4) == 1) {
+        st.label = labels[sStore];
+        len = 5;
+        complete = true;
+      } else {
+        break;
+      }
+      q += len;
+      st.at = static_cast<std::uint16_t>(q);
+      steps[stepCount++] = st;
+    }
+    if (!complete) {
+      stepCount = head;
+      break;
+    }
+    steps[head].k = static_cast<std::uint16_t>(most);
+    // After a TEST that holds the run goes on past the JUMP that follows.
+    p = tested ? q + 3 : q;
+  }
+  if (stepCount == first) return -1;
+  steps[stepCount++] = Step{labels[sEnd], 0.0, 0, 0, static_cast<std::uint16_t>(p)};
+  return first;
+}
+
+// Runs the run at pc, translating it first if need be. FALSE when nothing
+// was done (pc unchanged: the instruction there runs on its own). TRUE
+// otherwise, with pc where the interpreter goes on, or, when ErrorFlag is
+// set, just after the instruction that failed.
+bool RunScalars(int& pc) {
+  static const void* const labels[StepKinds] = {
+      &&segment, &&pushSlot, &&pushNumber, &&opSlot, &&opNumber, &&op, &&unary,
+      &&product, &&productSlot, &&productNumber, &&slotOpNumber, &&slotProductNumber, &&test, &&store, &&end};
+  if (runAt[pc] == 0) {
+    if (runCount == MaxRuns) return false;
+    const int first = Translate(pc, labels);
+    runAt[pc] = first < 0 ? NoRun : static_cast<std::uint16_t>(first + 1);
+    runStarts[runCount++] = static_cast<std::uint16_t>(pc);
+  }
+  if (runAt[pc] == NoRun || platform::LargestFreeBlock() < RunHeapRoom) return false;
+
+  language::VariableEntry* const vars = language::VariableTable + s.base;
+  const Step* st = &steps[runAt[pc] - 1];
+  // The segment's values 1..n, real and imaginary parts apart: blocks are
+  // read and written a part at a time, so every load is served by the
+  // store before it.
+  double re[StackSize + 1];
+  double im[StackSize + 1];
+  int n = 0;
+  int from = pc;  // the running segment's position
+  bool ran = false;
+  Complex y;      // an operator's upper operand
+
+#define STEP() goto* (++st)->label
+#define UPPER_SLOT()                               \
+  do {                                             \
+    const Matrix& V = vars[st->k].value;           \
+    if (!IsScalarBlock(V)) goto give_up;           \
+    y.re = V.elems->re;                            \
+    y.im = V.elems->im;                            \
+  } while (0)
+
+#define PUSH_SLOT()                        \
+  do {                                     \
+    const Matrix& V = vars[st->k].value;   \
+    if (!IsScalarBlock(V)) goto give_up;   \
+    ++n;                                   \
+    re[n] = V.elems->re;                   \
+    im[n] = V.elems->im;                   \
+  } while (0)
+
+  goto* st->label;
+
+segment:
+  if (sp + st->k > StackSize) goto give_up_here;
+  from = st->at;
+  n = 0;
+  STEP();
+pushSlot:
+  PUSH_SLOT();
+  STEP();
+pushNumber:
+  ++n;
+  re[n] = st->x;
+  im[n] = 0.0;
+  STEP();
+slotOpNumber:
+  PUSH_SLOT();
+  y = Complex{st->x, 0.0};
+  goto binary;
+slotProductNumber:
+  PUSH_SLOT();
+  y = Complex{st->x, 0.0};
+  goto multiply;
+opSlot:
+  UPPER_SLOT();
+  goto binary;
+opNumber:
+  y = Complex{st->x, 0.0};
+  goto binary;
+op:
+  y = Complex{re[n], im[n]};
+  --n;
+binary: {
+  Complex x{re[n], im[n]};
+  if (!SimpleBinary(st->code, x, y)) {
+    Matrix A{1, 1, &x};
+    const Matrix B{1, 1, &y};
+    ApplyBinary(st->code, A, B);
+    if (control::ErrorFlag) goto failed;
+  }
+  re[n] = x.re;
+  im[n] = x.im;
+  STEP();
+}
+unary: {
+  Complex x{re[n], im[n]};
+  Matrix M{1, 1, &x};
+  ApplyUnary(st->code, M);
+  if (control::ErrorFlag) goto failed;
+  re[n] = x.re;
+  im[n] = x.im;
+  STEP();
+}
+productSlot:
+  UPPER_SLOT();
+  goto multiply;
+productNumber:
+  y = Complex{st->x, 0.0};
+  goto multiply;
+product:
+  y = Complex{re[n], im[n]};
+  --n;
+multiply: {
+  Complex x;
+  ScalarProduct(x, Complex{re[n], im[n]}, y);
+  if (control::ErrorFlag) goto failed;
+  re[n] = x.re;
+  im[n] = x.im;
+  STEP();
+}
+test:
+  ran = true;
+  if (re[1] == 0.0 && im[1] == 0.0) {
+    pc = st->at;  // the JUMP taken on failure
+    return true;
+  }
+  STEP();
+store: {
+  Matrix& slot = vars[st->k].value;
+  if (!IsScalarBlock(slot)) {
+    Release(slot);
+    NewScalar(slot);
+    if (control::ErrorFlag) goto failed;
+    if (platform::LargestFreeBlock() < RunHeapRoom) {
+      // Only a store into a slot that held no scalar changes the heap's count.
+      slot.elems->re = re[1];
+      slot.elems->im = im[1];
+      pc = st[1].at;
+      return true;
+    }
+  }
+  slot.elems->re = re[1];
+  slot.elems->im = im[1];
+  ran = true;
+  STEP();
+}
+end:
+  pc = st->at;
+  return true;
+give_up_here:
+  from = st->at;
+give_up:
+  pc = from;
+  return ran;
+failed:
+  pc = st->at;
+  return true;
+#undef PUSH_SLOT
+#undef UPPER_SLOT
+#undef STEP
+}
 
 }  // namespace
 
@@ -389,7 +724,9 @@ constexpr int OpJUMP = language::OpCode(Opcode::JUMP);
 //     element itself;
 //   - STORE k 0 followed by POP moves the top value into the slot;
 //   - a TEST right after a comparison, and the instruction a JUMP leads to
-//     (unless it is another JUMP), run in the same turn.
+//     (unless it is another JUMP), run in the same turn;
+//   - a scalar run (see above) runs in one turn: the statements on scalars
+//     between two jumps.
 // They skip only copies that would be released at once; results, errors
 // and the place recorded for an error are those of the single
 // instructions.
@@ -593,6 +930,13 @@ L_JUMP:
   NEXT();
 L_LOAD:
 L_LOADALL: {
+  if (runAt[at] != NoRun) {
+    int p = at;
+    if (RunScalars(p)) {
+      pc = p;
+      NEXT();
+    }
+  }
   const int next = Byte(pc);
   if (next == OpBINOP && sp >= 1 && sp < StackSize) {
     // LOAD k; BINOP op: slot k is the upper operand, read in place.
@@ -743,6 +1087,13 @@ L_SETFORMAT:
   Pop(1);
   NEXT();
 L_PUSHNUM: {
+  if (runAt[at] != NoRun) {
+    int p = at;
+    if (RunScalars(p)) {
+      pc = p;
+      NEXT();
+    }
+  }
   if (StackFull()) NEXT();
   double x;
   std::memcpy(&x, &control::CodeTable[at + 1], sizeof x);
@@ -809,6 +1160,7 @@ finish:
   s.pc = static_cast<std::uint16_t>(pc);
   if (control::ErrorFlag) RecordCallTrace(userBreak);
   Unwind();
+  ForgetRuns();
 }
 
 }  // namespace exec

@@ -30,6 +30,7 @@ enum UnaryCode {
   uLOG = 9, uREAL = 10, uROUND = 11, uSIGN = 12, uSIN = 13, uSQRT = 14, uTAN = 15, uNEG = 16,
   uUMNS = 17
 };
+static_assert(uUMNS == LastUnaryCode);
 // Kind 2: constants.
 enum ConstantCode { cPI = 0, cSHORT = 1, cSHORTE = 2, cLONG = 3, cLONGE = 4 };
 // Kind 3: one input, one output.
@@ -47,6 +48,7 @@ enum Fn2To1Code {
   f21ONES = 0, f21RAND = 1, f21ZEROS = 2, f21MMUL = 3, f21MLDV = 4, f21MRDV = 5, f21MPOW = 6,
   f21EPOW = 7, f21COLC = 8, f21ROWC = 9, f21RAN2 = 10, f21COMM = 11
 };
+static_assert(f21MMUL == MatMulCode);
 // Kind 9: three inputs, one output.
 enum Fn3To1Code { f31RAN3 = 0 };
 // Kind 10: no input, no output.
@@ -225,7 +227,7 @@ void Fn2To1(int code, const Matrix& A, const Matrix& B, Matrix& R) {
         // first), without its general dispatch.
         NewScalar(R);
         if (control::ErrorFlag) return;
-        numeric::CMul(R.elems[0], A.elems[0], B.elems[0]);
+        ScalarProduct(R.elems[0], A.elems[0], B.elems[0]);
         if (control::ErrorFlag) Release(R);
         return;
       }

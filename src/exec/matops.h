@@ -24,7 +24,9 @@
 #include <cfloat>
 #include <cmath>
 
+#include "control/globals.h"
 #include "control/qverrors.h"
+#include "numeric/mathlibc.h"
 #include "platform/heap.h"
 #include "values/matrices.h"
 
@@ -128,7 +130,46 @@ inline Complex Truth(bool b) { return Complex{b ? 1.0 : 0.0, 0.0}; }
   }
 }
 
-// Kind 0 (UNOP): every element of M is replaced by op(element).
+// r := CMul(a, b), the product of two scalars, with its errors. For two
+// real factors (imaginary parts zeros of either sign) of moderate size the
+// product is formed here in double arithmetic, with the same bits as CMul:
+//   - CMul forms (a.re b.re - a.im b.im, a.re b.im + b.re a.im) in the
+//     extended format and rounds each part to a double. With both imaginary
+//     parts zero, every product but a.re b.re is a zero, so the real part is
+//     that product with a zero subtracted and the imaginary part a sum of
+//     two zeros. Rounding toward zero to 64 bits and then to 53 is the same
+//     as rounding toward zero to 53 bits at once, which is what the double
+//     multiplication does; subtracting a zero changes a non-zero value in
+//     neither format, and the signs of zero sums and differences follow the
+//     same IEEE rules in both.
+//   - With both factors below 1E150 in magnitude the double product cannot
+//     overflow (no trap), and a product below the smallest normal double is
+//     below Tiny in either format, so CRangeCheck makes it 0 + 0i in both.
+//   - CRangeCheck then sees |re| + |im| = |re|: below Tiny the result is
+//     0 + 0i; above Huge CMul itself is called to report the overflow.
+// Everything else (complex factors, large ones, NaN) goes to CMul.
+[[gnu::always_inline]] inline void ScalarProduct(Complex& r, const Complex& a, const Complex& b) {
+  constexpr double Moderate = 1.0E150;
+  if (a.im == 0.0 && b.im == 0.0 && std::fabs(a.re) < Moderate && std::fabs(b.re) < Moderate) {
+    const double re = a.re * b.re - a.im * b.im;
+    const double im = a.re * b.im + b.re * a.im;
+    const double size = std::fabs(re);
+    if (size < control::Tiny) {
+      r = Complex{0.0, 0.0};
+      return;
+    }
+    if (size <= control::Huge) {
+      r.re = re;
+      r.im = im;
+      return;
+    }
+  }
+  numeric::CMul(r, a, b);
+}
+
+// Kind 0 (UNOP): every element of M is replaced by op(element). Codes run
+// from 0 to LastUnaryCode.
+constexpr int LastUnaryCode = 17;
 void ApplyUnary(int code, Matrix& M);
 // Kind 1 (BINOP): SameSize(A, B) first (ExecutionError 11 and nothing
 // computed); a scalar is not expanded. Then A[k] := op(A[k], B[k]).
@@ -145,6 +186,9 @@ void Fn1To1(int code, const Matrix& A, Matrix& R);                          // k
 void Fn1To2(int code, const Matrix& A, Matrix& R1, Matrix& R2);             // kind 4
 void Fn1To3(int code, const Matrix& A, Matrix& R1, Matrix& R2, Matrix& R3);  // kind 5
 void Fn2To1(int code, const Matrix& A, const Matrix& B, Matrix& R);         // kind 6
+// The kind-6 code of the matrix product *; of two scalars it is CMul of the
+// left and the right factor.
+constexpr int MatMulCode = 3;
 void Fn3To1(int code, const Matrix& A, const Matrix& B, const Matrix& C, Matrix& R);  // kind 9
 void Fn0To0(int code);                                                      // kind 10
 

@@ -1,6 +1,7 @@
 // LUDECOMP: LU decomposition, inverse and determinant (see ludecomp.h).
 #include "numeric/ludecomp.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #include "control/globals.h"
@@ -51,6 +52,14 @@ void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   acc.re = Stored(re, over);
   acc.im = Stored(im, over);
 }
+// AddProduct where no sum can pass the double range (see BackSubstitute).
+inline void AddProductInRange(Complex& acc, const Complex& a, const Complex& b) {
+  const Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
+  const Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
+  acc.re = double(re);
+  acc.im = double(im);
+}
+Real Abs1(const Complex& z) { return Abs(Real(z.re)) + Abs(Real(z.im)); }
 void SubtractProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
   Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
@@ -308,13 +317,29 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
       b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
     }
   }
-  // Back with U, whose diagonal is 1.
+  // Back with U, whose diagonal is 1. Every sum of row i is at most
+  // CAbs1(b_ic) + sum over k of CAbs1(a_ik) CAbs1(b_kc) in size in each part
+  // (rounding toward zero never enlarges a sum or a product), so when the
+  // bound of the row, formed from the largest of each, lies far inside the
+  // double range no sum can pass it and the range test of each is left out:
+  // the stored sums are the same, and no overflow is reported either way.
+  Real largestBelow = 0;  // CAbs1 of the finished rows below row i
   for (unsigned i = n; i >= 1; i--) {
+    Real row = 0, coefficients = 0;
+    for (unsigned c = 1; c <= n; c++) row = std::max(row, Abs1(b[i][c]));
+    for (unsigned k = i + 1; k <= n; k++) coefficients = std::max(coefficients, Abs1(a[i][k]));
+    const bool inRange = row + Real(n - i) * coefficients * largestBelow < 1.0E300L;
     for (unsigned k = i + 1; k <= n; k++) {
       const Complex aik = a[i][k];
-      for (unsigned c = 1; c <= n; c++) AddProduct(b[i][c], aik, b[k][c], over);
+      if (inRange)
+        for (unsigned c = 1; c <= n; c++) AddProductInRange(b[i][c], aik, b[k][c]);
+      else
+        for (unsigned c = 1; c <= n; c++) AddProduct(b[i][c], aik, b[k][c], over);
     }
-    for (unsigned c = 1; c <= n; c++) b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
+    for (unsigned c = 1; c <= n; c++) {
+      b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
+      largestBelow = std::max(largestBelow, Abs1(b[i][c]));
+    }
   }
   if (over) {
     ExecutionError(21);

@@ -237,7 +237,85 @@ SqrtStart StartSqrt(double x) {
 
 }  // namespace
 
+// The rounding test of RealSqrt.
+//
+// The design's root of x > 0 (RealSqrtByNewton): x = m 2^(2h) with m in
+// [0.5, 2), Newton steps y := y + d, d = (m/y - y)/2, in the working format
+// (64-bit mantissa, rounding toward zero) until |d| < 1E-15, and the result
+// RZ53(y 2^h), y 2^h rounded toward zero to a double. With s = sqrt(m) in
+// [0.7071, 1.4143):
+//
+// 1. The last step. Let y be the iterate it starts from, q = RZ(m/y), and
+//    y' = RZ(y + d) the result. |d| < 1E-15 makes q and y agree to far
+//    better than a factor 2, so q - y is exact (Sterbenz) and so is the
+//    halving: d = (q - y)/2. With q = m/y - dq, 0 <= dq < 2^-63 (q < 2, so
+//    its unit in the last place is at most 2^-63), and y' = y + d - da,
+//    0 <= da < 2^-63 (y' < 2),
+//        y' - s = (y - s)^2 / (2y) - dq/2 - da.
+//    From 2d = (s^2 - y^2)/y - dq: |s - y| (s + y)/y <= 2E-15 + 2^-63, so
+//    |s - y| < 2.0002E-15 and (y - s)^2/(2y) < 2.9E-30. Hence
+//        s - 1.5 * 2^-63 < y' <= s + 2.9E-30.                       (*)
+//
+// 2. The hardware root H = RZ53(sqrt(x)) (correctly rounded: IEEE square
+//    root under the toward-zero mode that the program runs in). With
+//    P = 2^h, D = H/P = RZ53(s) and U the spacing of doubles above H, s lies
+//    in [D, D + U/P). By (*), RZ53(y') = D, and the design's result is H,
+//    as soon as
+//        (i)  s - D >= 1.5 * 2^-63          (then y' > D), and
+//        (ii) D + U/P - s > 2.9E-30         (then y' < D + U/P).
+//
+// 3. The test, in exact arithmetic. r = x - H^2 is formed exactly: H is
+//    split into Hh (its leading 32 bits) and Hl = H - Hh (at most 21 bits),
+//    so that Hh^2, 2 Hh Hl and Hl^2 are exact in the 64-bit mantissa;
+//    x - Hh^2 is exact by Sterbenz (x/Hh^2 lies in [1, 1 + 2^-29)); all the
+//    terms are multiples of 2^(2e-104), e the exponent of H, and each
+//    following difference is below 2^(2e-49) in size, so it fits the
+//    mantissa too. t = (2 H U + U^2) - r = (H + U)^2 - x is exact in the
+//    same way. Then
+//        r >= 2^-60 P H   gives  sqrt(x) - H = r/(sqrt(x) + H)
+//                                 > 2^-60 P H / (2H (1 + 2^-52)) > 1.5 * 2^-63 P,
+//        t >= 2^-90 P H   gives  H + U - sqrt(x) = t/(H + U + sqrt(x))
+//                                 >= t/(4H) >= 2^-92 P > 2.9E-30 P,
+//    which are (i) and (ii) times P. Both right sides are exact (P, 2^-60
+//    and 2^-90 are powers of two). A perfect square (r = 0) and the few
+//    roots nearer a rounding boundary (about 1 in 300) fail the test and
+//    take the Newton steps.
+//
+// The test is made for x in [2^-1000, 2^1000], where every value above is
+// a normal number. bench/sqrt_rounding_report checks it against the Newton
+// steps on many millions of arguments.
+namespace {
+
+bool RoundingTestedSqrt(double x, double& root) {
+  if (!(x >= 0x1p-1000 && x <= 0x1p1000)) return false;
+  const double H = __builtin_sqrt(x);
+  const std::uint64_t hb = Bits(H);
+  const int e = int((Bits(x) >> 52) & 0x7FF) - 1023;
+  const int h = (e % 2 != 0) ? (e + 1) / 2 : e / 2;
+  const Real P = TwoToThe(h);
+  const Real U = TwoToThe(int((hb >> 52) & 0x7FF) - 1023 - 52);
+  const double Hh = FromBits(hb & ~((std::uint64_t(1) << 21) - 1));
+  const double Hl = H - Hh;
+  const Real r = ((Real(x) - Real(Hh) * Hh) - 2 * (Real(Hh) * Hl)) - Real(Hl) * Hl;
+  const Real PH = P * H;
+  if (!(r >= PH * 0x1p-60L)) return false;
+  const Real t = (2 * (Real(H) * U) + U * U) - r;
+  if (!(t >= PH * 0x1p-90L)) return false;
+  root = H;
+  return true;
+}
+
+}  // namespace
+
 double RealSqrt(double x) {
+  if (x < 0) x = -x;
+  if (x == 0) return 0;
+  double root;
+  if (RoundingTestedSqrt(x, root)) return root;
+  return RealSqrtByNewton(x);
+}
+
+double RealSqrtByNewton(double x) {
   if (x < 0) x = -x;
   if (x == 0) return 0;
   const SqrtStart st = StartSqrt(x);
@@ -289,12 +367,14 @@ void RealSqrtMany(const double* x, double* r, unsigned count) {
   // are not stored in between. A root whose loop has ended takes no further
   // step while the others of its group finish.
   constexpr int Group = 4;  // more roots than this do not fit the registers
+  // Only the roots that fail the rounding test take the steps.
   unsigned idx[RealSqrtBatch];
   unsigned count0 = 0;
   for (unsigned k = 0; k < count; k++) {
-    if (x[k] == 0)
+    const double a = x[k] < 0 ? -x[k] : x[k];
+    if (a == 0)
       r[k] = 0;
-    else
+    else if (!RoundingTestedSqrt(a, r[k]))
       idx[count0++] = k;
   }
   unsigned t = 0;
@@ -307,7 +387,7 @@ void RealSqrtMany(const double* x, double* r, unsigned count) {
       SqrtGroup<2>(x, r, idx + t);
       break;
     case 1:
-      r[idx[t]] = RealSqrt(x[idx[t]]);
+      r[idx[t]] = RealSqrtByNewton(x[idx[t]]);
       break;
     default:
       break;

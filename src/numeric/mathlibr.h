@@ -45,8 +45,13 @@ double PowerOfTen(int n);
 // 1 for x > 0, -1 for x < 0, else 0.
 double RealSign(double x);
 
-// sqrt(|x|).
+// sqrt(|x|): the root that the Newton steps of RealSqrtByNewton give. Most
+// roots are taken from the hardware square root, after a rounding test that
+// proves the steps would give the same double (see the source).
 double RealSqrt(double x);
+// sqrt(|x|) by the design's steps alone: the rational start and Newton steps
+// in the working format. For the programs that check the rounding test.
+double RealSqrtByNewton(double x);
 // r[k] := RealSqrt(x[k]) for k < count, bit for bit. The Newton steps of the
 // roots run side by side, so that their divisions overlap instead of waiting
 // on each other. REQUIRES: count <= RealSqrtBatch; r may be x.

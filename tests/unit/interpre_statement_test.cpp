@@ -140,3 +140,76 @@ TEST_F(StatementRun, RepeatedLoopsDoNotGrowTheHeap) {
 }
 
 }  // namespace
+
+// Statements on scalars near the end of the heap: what fails and what is
+// left is what the single instructions give, where each copy of a variable
+// and each product takes a 16-byte block with 16 bytes to spare.
+TEST_F(StatementRun, ScalarStatementsAtTheHeapLimit) {
+  struct Case {
+    const char* text;
+    std::size_t needs;  // free bytes below which the statement runs out of memory
+    double x;           // x afterwards (1 when it failed)
+  } cases[] = {
+      {"x = x + y*2;", 48, 5},    // the copy of x, then the product
+      {"x = -y;", 32, -2},         // the copy of y
+      {"x = y*y - x;", 64, 3},    // two copies of y, then the product
+      {"x = x + 1;", 0, 2},       // computed on the element itself
+      {"t = x; x = t*3;", 48, 3},  // the copy of x kept in t, then the product
+  };
+  const std::size_t budget = platform::HeapBudget();
+  for (const Case& c : cases)
+    for (std::size_t free = 0; free <= 240; free += 16) {
+      ASSERT_EQ(Run("x = 1; y = 2;"), 0);
+      platform::SetHeapBudget(platform::HeapAllocated() + free);
+      const int error = Run(c.text);
+      platform::SetHeapBudget(budget);
+      const bool fails = free < c.needs;
+      EXPECT_EQ(error, fails ? 7 : 0) << c.text << " with " << free << " bytes free";
+      int index = -1;
+      ASSERT_TRUE(language::FindVariable("x", index));
+      EXPECT_EQ(qvtest::Reals(language::VariableTable[index].value), std::vector<double>{fails ? 1 : c.x})
+          << c.text << " with " << free << " bytes free";
+      ExpectEveryBlockOwned(c.text);
+    }
+}
+
+// An error in the middle of statements on scalars is reported at its own
+// instruction: the call trace holds the offset just after it, and what was
+// stored before it stays.
+TEST_F(StatementRun, ScalarErrorsKeepTheirPlace) {
+  struct Case {
+    const char* text;
+    const char* failing;  // the failing instruction as listed
+    int occurrence;       // which of its occurrences fails (1 = the first)
+    int error;
+    const char* var;
+    double value;         // var afterwards
+  } cases[] = {
+      {"k = 3; while k > -1, k = k - 1; r = 1 ./ k; end", "BINOP ERDV", 1, 22, "k", 0},
+      {"a = 1e60; b = 2; b = a*a*a;", "FN2TO1 MMUL", 1, 21, "b", 2},
+      {"z = 0; w = 5; w = log(z) + 1;", "UNOP LOG", 1, 25, "w", 5},
+      {"c = 1e-60; d = c*c; e = c ./ d;", "BINOP ERDV", 1, 22, "d", 0},
+      {"f = 3; g = f*f; g = g .* 1e98 .* f;", "BINOP EMUL", 2, 21, "g", 9},
+      {"h = 1e60; h = h * 1e60;", "FN2TO1 MMUL", 1, 21, "h", 1e60},
+      {"p = 5; q = 1; q = p ./ 0;", "BINOP ERDV", 1, 22, "q", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string code = Code(c.text, true);
+    std::size_t line = 0;
+    for (int seen = 0; seen < c.occurrence; ++seen) {
+      line = code.find(std::string(": ") + c.failing, line + 1);
+      ASSERT_NE(line, std::string::npos) << code;
+    }
+    const std::size_t start = code.rfind('\n', line) == std::string::npos ? 0 : code.rfind('\n', line) + 1;
+    const int after = std::atoi(code.c_str() + start) + 2;  // the operator instructions are 2 bytes long
+    for (int k = 0; k < language::MaxVariables; ++k) values::DisposeMatrix(language::VariableTable[k].value);
+    language::VarCount = 1;
+    EXPECT_EQ(Run(c.text), c.error) << c.text;
+    EXPECT_EQ(control::CallTrace.depth, 0) << c.text;
+    EXPECT_EQ(control::CallTrace.offsets[0], after) << c.text << "\n" << code;
+    int index = -1;
+    ASSERT_TRUE(language::FindVariable(c.var, index)) << c.text;
+    EXPECT_EQ(qvtest::Reals(language::VariableTable[index].value), std::vector<double>{c.value}) << c.text;
+    ExpectEveryBlockOwned(c.text);
+  }
+}

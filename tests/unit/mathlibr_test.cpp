@@ -25,21 +25,30 @@ TEST_F(MathLibRTest, StartUpConstants) {
   EXPECT_LT(RandomSeed, 1);
 }
 
-// The roots formed side by side are RealSqrt's bit for bit, for every
-// length of list (the roots go in groups, with a remainder), with zeros of
-// either sign, negatives, subnormals and extremes among them, and when the
-// results overwrite the arguments.
-TEST_F(MathLibRTest, RealSqrtManyMatchesRealSqrt) {
+// The roots taken from the hardware after the rounding test, single and
+// side by side, are those of the design's Newton steps bit for bit, for
+// every length of list (the roots go in groups, with a remainder), with
+// zeros of either sign, negatives, subnormals, extremes, the ends of the
+// range of the test, perfect squares and their neighbours among them, and
+// when the results overwrite the arguments. (bench/sqrt_rounding_report
+// checks many millions of arguments.)
+TEST_F(MathLibRTest, RealSqrtMatchesTheNewtonSteps) {
   const double values[] = {2,     0,      -9,    1e-310, 0.5,   -0.0, 1.7976931348623157e308, 3,
                            1e-99, 0.7,    123.4, 4,      1e300, 2.5,  1.0000000000000002,     5e-324,
-                           7,     -1e-20, 16,    0.25,   1e99,  42};
+                           7,     -1e-20, 16,    0.25,   1e99,  42,
+                           0x1p-1000, std::nextafter(0x1p-1000, 0.0), 0x1p1000, std::nextafter(0x1p1000, 1e308),
+                           std::nextafter(4.0, 0.0), std::nextafter(4.0, 5.0), 9.0, std::nextafter(9.0, 0.0),
+                           std::nextafter(9.0, 10.0), 0.9999999999999999, 1.0, 2.0000000000000004,
+                           1.0e-200, 6.25e-302, 1.5241578750190521e17};
   for (unsigned count = 0; count <= sizeof values / sizeof values[0]; ++count) {
     double r[RealSqrtBatch], inPlace[RealSqrtBatch];
     for (unsigned k = 0; k < count; ++k) inPlace[k] = values[k];
     RealSqrtMany(values, r, count);
     RealSqrtMany(inPlace, inPlace, count);
     for (unsigned k = 0; k < count; ++k) {
-      const double want = RealSqrt(values[k]);
+      const double want = RealSqrtByNewton(values[k]);
+      const double single = RealSqrt(values[k]);
+      EXPECT_EQ(std::memcmp(&single, &want, sizeof want), 0) << "value " << values[k];
       EXPECT_EQ(std::memcmp(&r[k], &want, sizeof want), 0) << "count " << count << " value " << values[k];
       EXPECT_EQ(std::memcmp(&inPlace[k], &want, sizeof want), 0) << "count " << count << " value " << values[k];
     }

@@ -4,6 +4,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "control/errors.h"
 #include "exec/builtin_table.h"
@@ -263,6 +265,49 @@ TEST_F(MatopsTest, EveryTableEntryHasItsOperation) {
     EXPECT_EQ(control::BombCount(), bombs) << e.name;
     for (Matrix* m : {&X, &Y, &Z, &R1, &R2, &R3}) values::DisposeMatrix(*m);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The scalar product of the interpreter gives CMul's bits, zero signs and
+// errors for every pair of factors: real ones of every size (where it does
+// the work itself) and the others (which it hands to CMul).
+class ScalarProduct : public qvtest::ValueTest {};
+
+TEST_F(ScalarProduct, GivesTheBitsAndErrorsOfCMul) {
+  auto same = [](values::Complex a, values::Complex b) {
+    values::Complex want{7, 7}, got{7, 7};
+    control::ErrorFlag = false;
+    numeric::CMul(want, a, b);
+    const bool wantError = control::ErrorFlag;
+    control::ErrorFlag = false;
+    exec::ScalarProduct(got, a, b);
+    const bool gotError = control::ErrorFlag;
+    control::ErrorFlag = false;
+    return wantError == gotError && std::memcmp(&want, &got, sizeof want) == 0;
+  };
+  const double factors[] = {0.0, -0.0, 1.0, -1.0, 2.0, 0.1, -3.7, 1e-50, 1e-49, 1e-60, 1e-99, 1e-100,
+                            1e49, 1e50, 1e60, 1e99, 1e149, 1e150, 1e151, -1e200, DBL_MAX, DBL_MIN,
+                            1.0000000000000002, 0.9999999999999999, 3.141592653589793};
+  for (double x : factors)
+    for (double y : factors)
+      for (double xi : {0.0, -0.0, 1e-300, 2.0})
+        for (double yi : {0.0, -0.0, 0.5}) {
+          EXPECT_TRUE(same({x, xi}, {y, yi})) << x << " " << xi << " times " << y << " " << yi;
+          EXPECT_TRUE(same({x, xi}, {-y, yi})) << x << " " << xi << " times " << -y << " " << yi;
+        }
+  std::mt19937_64 random(14);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-130, 130);
+  int differ = 0;
+  for (int k = 0; k < 200000; ++k) {
+    const double x = std::ldexp(mantissa(random), exponent(random));
+    const double y = std::ldexp(mantissa(random), exponent(random));
+    if (!same({x, 0.0}, {y, k % 3 == 0 ? -0.0 : 0.0})) ++differ;
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
