@@ -302,7 +302,15 @@ TEST_F(Dialogs, MenuCommands) {
   for (const Case& c : cases) {
     for (int k : c.keys) screen.QueueKey(k);
     std::string what;
-    for (int k : c.keys) what += k < 256 && k >= 32 ? std::string(1, static_cast<char>(k)) : "<" + std::to_string(k) + ">";
+    for (int k : c.keys) {
+      if (k < 256 && k >= 32) {
+        what += static_cast<char>(k);
+      } else {
+        what += '<';
+        what += std::to_string(k);
+        what += '>';
+      }
+    }
     EXPECT_EQ(MainMenu(), c.command.substr(0, console::CommandCap)) << what;
     EXPECT_FALSE(screen.KeyWaiting()) << what;
     while (screen.KeyWaiting()) screen.ReadKey();
