@@ -125,20 +125,8 @@ void HelpTopicMenu(char* command) {
 
 void KeyHelp(int mode) {
   int saved = CurrentStyle();
-  StyleColors text = StyleOf(TextStyle), frame = StyleOf(FrameStyle);
-  platform::WindowDef d;
-  d.x1 = 3;
-  d.y1 = 2;
-  d.x2 = 77;
-  d.y2 = 22;
-  d.fore = text.fore;
-  d.back = text.back;
-  d.frameFore = frame.fore;
-  d.frameBack = frame.back;
-  d.cursorOn = true;
-  d.wrapOn = false;
-  d.frameOn = true;
-  platform::Window w = platform::OpenWindow(d);
+  // Corners (3, 2) and (77, 22): 73 columns by 19 rows inside the frame.
+  platform::Window w = platform::OpenWindow(DialogWindowDef(2, 3, 19, 72, TextStyle, FrameStyle));
   const char* titles[] = {" Help With  Keystrokes ", " Help With  Listing ", " Help With  Editing "};
   platform::SetWindowTitle(w, mode >= 0 && mode <= 2 ? titles[mode] : " Help With ");
   SetStyle(TextStyle);
