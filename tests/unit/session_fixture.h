@@ -167,7 +167,7 @@ class ScreenSession : public snapshot_test::SnapshotTest {
   }
   // Types the statement at a fresh prompt and runs it, with the keys that
   // answer its pop-ups queued after it.
-  void Run(const std::string& statement, std::initializer_list<int> answers = {}) {
+  void Run(const std::string& statement, const std::vector<int>& answers = {}) {
     screen.QueueText(statement.c_str());
     screen.QueueKey(console::KeyEnter);
     for (int k : answers) screen.QueueKey(k);
