@@ -335,8 +335,10 @@ TEST_F(FileFaults, ADiaryWriteThatFailsIsTriedAgainOrGivenUp) {
       std::filesystem::remove("d.txt");
       Run("diary d.txt");
       ASSERT_TRUE(env::DiaryOpen);
+      Run("kept = 1:60");  // a line longer than a block: the file has a block of it
       Run("kept = 5");
       const std::string opened = ReadFile("d.txt");
+      ASSERT_GE(opened.size(), 512u);
       Fault f = c.fault;
       // [A] after a full disk is a new diskette: the same name is opened
       // anew, and the file exists, so the question comes (Append).
