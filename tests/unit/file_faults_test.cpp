@@ -267,6 +267,18 @@ TEST_F(FileFaults, AFailedSaveasIsReportedAndLeavesNoHalfFile) {
   std::filesystem::remove("s.txt");
   Run("saveas s.txt");
   EXPECT_NE(ReadFile("s.txt").find("Transcript to here saved on s.txt"), std::string::npos);
+  // Only the banner's append to the end of the file failing: the transcript
+  // is saved and says so; the file goes without the banner.
+  std::filesystem::remove("s.txt");
+  const std::size_t mark = Transcript().size();
+  RunWithFault("saveas s.txt", {FileOp::Append, EACCES, {}});
+  EXPECT_NE(Since(mark).find("Transcript to here saved on s.txt"), std::string::npos);
+  EXPECT_EQ(Since(mark).find("Failure saving"), std::string::npos);
+  const std::string saved = ReadFile("s.txt");
+  EXPECT_NE(saved.find(" #> saveas s.txt"), std::string::npos) << saved;
+  EXPECT_EQ(saved.rfind("Transcript to here saved on s.txt"), saved.find("Transcript to here saved on s.txt"))
+      << "only the earlier save's banner";
+  ExpectItGoesOn();
 }
 
 // ---- The diary ------------------------------------------------------------------------
@@ -392,6 +404,42 @@ TEST_F(FileFaults, ADiaryWriteRetriedInTheCriticalBoxGoesThrough) {
     EXPECT_NE(text.find(" closed at  Date/Time: "), std::string::npos) << text;
     ExpectItGoesOn();
   }
+}
+
+// A diary write that fails in the middle of a statement's output (a block
+// handed on while the transcript grows) and is cancelled: the diary is
+// given up there and then, the statement's output goes on around the
+// report with every value in order, and the diary file keeps the blocks
+// written before.
+TEST_F(FileFaults, ADiaryGivenUpAmidOutputLosesNoTranscriptText) {
+  Run("diary d.txt");
+  Run("kept = 1:60");  // a block reaches the file
+  const std::string before = session_test::CrLfLines("d.txt");
+  ASSERT_GE(ReadFile("d.txt").size(), 512u);
+  const std::size_t from = Transcript().size();
+  RunWithFault("for k = 1:300, k, end", {FileOp::Append, ENOSPC, {KeyEsc}});  // cancel at the dialog
+  EXPECT_FALSE(env::DiaryOpen);
+  EXPECT_TRUE(Shown("The disk is full. Here's what we can do:"));
+  const std::string t = Since(from);
+  const std::size_t banner = t.find(std::string(20, '@') + " Output to diary file is discontinued. ");
+  ASSERT_NE(banner, std::string::npos) << t;
+  EXPECT_EQ(t.find(" Output to diary file is discontinued. ", banner + 60), std::string::npos);
+  EXPECT_NE(t.find(Header(112, "Disk is full")), std::string::npos);
+  std::size_t at = 0;
+  for (int k = 1; k <= 300; ++k) {
+    const std::string value = " " + std::to_string(k) + ".000     ]\x06";
+    at = t.find(value, at);
+    ASSERT_NE(at, std::string::npos) << "value " << k << " is missing\n" << t;
+  }
+  // The file keeps what it had, which is the transcript's text.
+  EXPECT_EQ(session_test::CrLfLines("d.txt"), before);
+  std::string filtered;
+  for (char ch : Transcript()) {
+    const unsigned char u = static_cast<unsigned char>(ch);
+    filtered += (u == '\n' || (u >= 32 && u <= 126)) ? ch : ' ';
+  }
+  EXPECT_NE(filtered.find(before), std::string::npos);
+  ExpectItGoesOn();
 }
 
 }  // namespace
