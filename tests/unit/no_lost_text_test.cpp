@@ -7,7 +7,8 @@
 // way; still the diary holds, between its banners and with CR LF line ends,
 // exactly what standard output received, and that is every piece of output
 // once and in order, also when a diary write fails along the way and is
-// tried again.
+// tried again. The same megabyte typed into the full-screen console on the
+// headless screen gives a diary in which every repetition arrives whole.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -139,6 +140,63 @@ TEST_F(NoLostText, AMegabyteThroughTheDiaryLosesAndRepeatsNothing) {
     EXPECT_EQ(FirstDifference(out.substr(fileInOut, file.size() - opened), file.substr(opened)), "");
     EXPECT_NE(out.find(" #> after = 1"), std::string::npos);
   }
+}
+
+// The full-screen console on the headless screen, where the diary gets its
+// text only in 512-byte blocks as the transcript grows and the rest at
+// DIARY OFF, and the transcript discards while unsent text waits at its
+// end: through a megabyte, each repetition of the block reaches the diary
+// once and whole.
+class NoLostTextOnScreen : public session_test::ScreenSession {
+ protected:
+  void SetUp() override {
+    ScreenSession::SetUp();
+    std::ofstream("bad.m") << "function y = bad(x)\ny = x / 0;\n";
+    std::ofstream("badsyn.m") << "y = (1 +\n";
+    budget_ = platform::HeapBudget();
+    platform::SetHeapBudget(40 * 1024);
+  }
+  void TearDown() override {
+    platform::SetHeapBudget(budget_);
+    ScreenSession::TearDown();
+  }
+  // Each line of `lines` typed and run as a statement; the pop-ups find no
+  // key and take Esc.
+  void RunLines(const std::string& lines) {
+    std::size_t from = 0;
+    for (std::size_t end; (end = lines.find('\n', from)) != std::string::npos; from = end + 1) {
+      Run(lines.substr(from, end - from));
+      screen.shots.clear();
+    }
+  }
+  std::size_t budget_ = 0;
+};
+
+TEST_F(NoLostTextOnScreen, EveryBlockReachesTheDiaryOnceAndWhole) {
+  constexpr int Blocks = 500;
+  Run("diary d.txt");
+  RunLines(Prefix);
+  for (int i = 0; i < Blocks; ++i) RunLines(Block);
+  EXPECT_EQ(Transcript().find("\x02**** PREVIOUS TEXT DISCARDED ****"), 0u);
+  Run("diary off");
+  const std::string file = session_test::CrLfLines("d.txt");
+  const std::size_t first = file.find(" #> A = [1 2.5; -3 4e5]");
+  const std::size_t last = file.find(" #> diary off");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(file.find(" #> z = bad(3)"), std::string::npos);
+  const std::string blocks = file.substr(first, last - first);
+  ASSERT_EQ(blocks.size() % Blocks, 0u) << blocks.size();
+  const std::size_t one = blocks.size() / Blocks;
+  const std::string block = blocks.substr(0, one);
+  for (const char* kind : {"[22] : Division by zero", "{62} : Unrecognized", "[7] : Out of memory",
+                           "some text to display", "3.141592653589793", "30.000     ] "})
+    EXPECT_NE(block.find(kind), std::string::npos) << kind << "\n" << block;
+  for (int i = 1; i < Blocks; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(FirstDifference(blocks.substr(i * one, one), block), "");
+  }
+  EXPECT_GT(file.size(), 1u << 20);
 }
 
 }  // namespace
