@@ -7,6 +7,7 @@
 // 116) go through the critical-error box first, answered Abort, Ignore or
 // Retry on the headless screen. Everything runs through the real statement
 // cycle as typed at the prompt.
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -39,10 +40,7 @@ class FileFaults : public session_test::ScreenSession {
   // Runs a statement with a fault armed for it, its answers queued after it.
   void RunWithFault(const std::string& statement, const Fault& f) {
     platform::FailNextFileOp(f.op, f.hostErrno);
-    screen.QueueText(statement.c_str());
-    screen.QueueKey(console::KeyEnter);
-    for (int k : f.keys) screen.QueueKey(k);
-    session_test::TopLevelStatement();
+    Run(statement, f.keys);
     platform::DisarmFileFaults();
   }
   // The program goes on: a statement after the fault works and shows its
