@@ -234,7 +234,14 @@ int FileOpenRead(File& f, const char* name) {
   std::string s(name);
   if (!Resolve(s)) { f.fd = -1; return NotFoundCode(s); }
   if (IsDirectory(s.c_str())) { f.fd = -1; return 5; }
-  return OpenAs(f, FileOp::Open, s.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting (a named pipe that no one writes to would hold
+  // the open for ever), then read as any file.
+  const int r = OpenAs(f, FileOp::Open, s.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (r == 0) {
+    const int flags = ::fcntl(f.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return r;
 }
 
 int FileRead(File& f, void* buf, std::size_t n, std::size_t& got) {

@@ -8,6 +8,8 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "env/textbuff.h"
 #include "front_end_fixture.h"
@@ -200,6 +202,21 @@ TEST_F(TextBuff, AWriteCutShortTakesBackWhatItWrote) {
   // Without the limit the same writes go through.
   EXPECT_EQ(Put("cut.txt", text, true, false), 0);
   EXPECT_EQ(Read("cut.txt"), text);
+}
+
+// A named pipe that no one writes to loads at once, as an empty text,
+// instead of holding the program in the open for ever (an alarm ends the
+// test if it does).
+TEST_F(TextBuff, ANamedPipeLoadsWithoutWaiting) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  ::alarm(10);
+  control::TextRange r;
+  int result = -1;
+  env::LoadText("pipe", 0, r, result);
+  ::alarm(0);
+  EXPECT_EQ(result, env::ltLoaded);
+  EXPECT_EQ(r.TxMax, 1);
+  env::FreeText(r);
 }
 
 }  // namespace
