@@ -89,6 +89,15 @@ void WriteText(const char* name, const control::TextRange& range, bool append, b
   platform::File f;
   result = append ? platform::FileAppend(f, name) : platform::FileCreate(f, name);
   if (result != 0) return;
+  // A write that fails takes back what it wrote: the file is cut back to
+  // the length it had when opened, so that it holds all of the text or none
+  // of it. (A diary write that is tried again then puts its text in once,
+  // and a failed append leaves the file as it was.)
+  std::int64_t start = 0;
+  const bool known = platform::FileSize(f, start) == 0;
+  auto takeBack = [&] {
+    if (known) platform::FileTruncate(name, start);
+  };
   char block[BlockSize];
   int n = 0;
   for (int p = range.TxMin; range.text != nullptr && p <= range.TxMax; ++p) {
@@ -103,11 +112,13 @@ void WriteText(const char* name, const control::TextRange& range, bool append, b
       n = 0;
       if (result != 0) {
         platform::FileClose(f);
+        takeBack();
         return;
       }
     }
   }
   result = platform::FileClose(f);
+  if (result != 0) takeBack();
 }
 
 }  // namespace env

@@ -37,6 +37,8 @@ void FreeText(control::TextRange& range);
 // into a file created anew (an existing one emptied). With `filter` every
 // byte outside 32..126 except carriage return and line feed is written as a
 // blank. result: 0, or the system's error code (112 when the disk is full).
+// On a failure after the file was opened (a write or the close) the file is
+// cut back to the length it had when opened: none of the text stays.
 void WriteText(const char* name, const control::TextRange& range, bool append, bool filter, int& result);
 
 // The text character map: 32..126 and the line feed stay, every other byte

@@ -26,7 +26,9 @@ int MapHostError(int err) {
     case EACCES: case EPERM: case EISDIR: case EEXIST: return 5;
     case EBADF: return 6;
     case ENOMEM: return 8;
-    case ENOSPC: case EDQUOT: return 112;
+    // A file that may grow no further (a size limit) cuts a write short
+    // just as a full disk does.
+    case ENOSPC: case EDQUOT: case EFBIG: return 112;
     case EROFS: return 113;
     case ENXIO: case ENODEV: case ENOMEDIUM: return 114;
     case EIO: return 116;
@@ -232,7 +234,14 @@ int FileOpenRead(File& f, const char* name) {
   std::string s(name);
   if (!Resolve(s)) { f.fd = -1; return NotFoundCode(s); }
   if (IsDirectory(s.c_str())) { f.fd = -1; return 5; }
-  return OpenAs(f, FileOp::Open, s.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting (a named pipe that no one writes to would hold
+  // the open for ever), then read as any file.
+  const int r = OpenAs(f, FileOp::Open, s.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (r == 0) {
+    const int flags = ::fcntl(f.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return r;
 }
 
 int FileRead(File& f, void* buf, std::size_t n, std::size_t& got) {
@@ -294,6 +303,22 @@ int FileClose(File& f) {
       return code;
     }
   }
+}
+
+int FileSize(File& f, std::int64_t& length) {
+  length = 0;
+  if (f.fd < 0) return 6;
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return MapHostError(errno);
+  length = st.st_size;
+  return 0;
+}
+
+int FileTruncate(const char* name, std::int64_t length) {
+  struct stat st;
+  if (::stat(name, &st) != 0) return MapHostError(errno);
+  if (!S_ISREG(st.st_mode)) return 0;
+  return ::truncate(name, static_cast<off_t>(length)) == 0 ? 0 : MapHostError(errno);
 }
 
 int FileReplace(const char* temp, const char* target) {

@@ -14,8 +14,9 @@ namespace platform {
 
 // Host error codes mapped to the system's: 0 success, 2 file not found,
 // 3 path not found, 4 too many open files, 5 access denied, 6 invalid
-// handle, 112 disk full (short write), 113 write protected (EROFS),
-// 114 drive not ready (ENXIO/ENODEV/ENOMEDIUM), 116 disk error (EIO).
+// handle, 112 disk full (ENOSPC, EDQUOT, EFBIG: a write cut short),
+// 113 write protected (EROFS), 114 drive not ready (ENXIO/ENODEV/
+// ENOMEDIUM), 116 disk error (EIO).
 int MapHostError(int err);
 
 // In place: "\" -> "/", a leading "X:" removed. `cap` is the capacity.
@@ -55,6 +56,11 @@ int FileOpenRead(File& f, const char* name); // with the case rule
 int FileRead(File& f, void* buf, std::size_t n, std::size_t& got);
 int FileWrite(File& f, const void* buf, std::size_t n);  // short write -> 112
 int FileClose(File& f);
+// The length of an open file (its length when the call is made).
+int FileSize(File& f, std::int64_t& length);
+// Cuts the regular file `name` (exact name) back to `length` bytes; any
+// other kind of file (a device, a pipe) is left alone.
+int FileTruncate(const char* name, std::int64_t length);
 // Puts the written file `temp` in place of `target` (exact names): temp
 // takes target's permission bits when target exists, then is renamed over
 // it. On failure target is left as it was and temp stays for the caller to

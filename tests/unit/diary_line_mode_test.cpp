@@ -3,108 +3,15 @@
 // temporary files. Between its banners the diary holds, byte for byte and
 // with CR LF line ends, what line mode writes to standard output for the
 // same statements; QUIT and the end of input close it with its banner.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "console/keyboard.h"
-#include "console/topandbo.h"
-#include "control/globals.h"
-#include "control/qorveld.h"
-#include "control/qverrors.h"
-#include "display/matrixio.h"
-#include "env/commands.h"
-#include "env/critical.h"
-#include "env/diaryhan.h"
-#include "env/qvdos.h"
-#include "exec/builtin_table.h"
-#include "language/scanner.h"
-#include "language/tables.h"
-#include "numeric/mathlibc.h"
-#include "numeric/mathlibr.h"
-#include "platform/files.h"
-#include "values/matrices.h"
+#include "session_fixture.h"
 
 namespace {
 
-class LineModeSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    oldDir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/qv_lmdiary_XXXXXX";
-    char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    dir_ = made;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    env::QuitFlag = false;
-    platform::SetCriticalHandler(nullptr);
-    std::filesystem::current_path(oldDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  // Runs the input lines as the program does in line mode; standard output.
-  std::string Session(const std::string& input) {
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::rewind(in);
-    control::InitGlobals();
-    env::InitDosServices("");
-    env::InitCritical();
-    EXPECT_TRUE(console::OpenConsole(true, nullptr, in, out));
-    numeric::InitMathLibR();
-    numeric::InitMathLibC();
-    display::InitMatrixIO();
-    exec::InitBuiltinTable();
-    language::InitScanner();
-    env::InitCommands();
-    language::InitTables();
-    while (!env::QuitFlag) {
-      control::ErrorFlag = false;
-      control::StatementCycle(true);
-      language::ReleaseMFiles();
-      if (console::InputEnded() && !env::QuitFlag) env::Quit();
-    }
-    language::ClearUserFunctions();
-    for (int i = 0; i < language::VarCount; ++i) values::DisposeMatrix(language::VariableTable[i].value);
-    console::CloseConsole();
-    control::ErrorFlag = false;
-    env::QuitFlag = false;
-    std::fflush(out);
-    std::rewind(out);
-    std::string s;
-    for (int c; (c = std::getc(out)) != EOF;) s.push_back(static_cast<char>(c));
-    std::fclose(in);
-    std::fclose(out);
-    return s;
-  }
-  // A file's text with CR LF read as LF (every LF must have its CR).
-  static std::string Lines(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string raw = ss.str();
-    std::string s;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '\n') {
-        EXPECT_TRUE(i > 0 && raw[i - 1] == '\r') << "bare line feed at " << i;
-      }
-      if (raw[i] != '\r') s += raw[i];
-    }
-    return s;
-  }
-
-  std::filesystem::path dir_, oldDir_;
-};
+using session_test::LineModeSession;
 
 const char* const Statements =
     "A = [1 2; 3 4]\n"

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,9 +37,14 @@ class SnapshotBackend : public platform::HeadlessBackend {
       rows += '\n';
     }
     shots.push_back(rows);
-    return HeadlessBackend::ReadKey();
+    const int key = HeadlessBackend::ReadKey();
+    if (onKey) onKey(key);
+    return key;
   }
   std::vector<std::string> shots;  // the screen at each key read
+  // Called with each key as it is taken (to act at a chosen moment, such as
+  // arming a file fault just before the key that saves).
+  std::function<void(int)> onKey;
 };
 
 class SnapshotTest : public ::testing::Test {

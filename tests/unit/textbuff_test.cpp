@@ -5,6 +5,11 @@
 #include <string>
 
 #include <cerrno>
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "env/textbuff.h"
 #include "front_end_fixture.h"
@@ -169,6 +174,49 @@ TEST_F(TextBuff, HostFailuresGiveTheirResults) {
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_EQ(Put("/dev/full", "abc", true, true), 112);
   }
+}
+
+// A write cut short partway by the host (here a file-size limit that
+// stops the second block in its middle; a disk filling up does the same):
+// the disk is full (112), and the part already written is taken back, so
+// an appended-to file is as it was and a file written anew holds nothing.
+TEST_F(TextBuff, AWriteCutShortTakesBackWhatItWrote) {
+  const std::string old(100, 'o');
+  std::string text;
+  for (int i = 0; i < 12000; ++i) text += static_cast<char>('a' + i % 26);
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the process
+  for (bool append : {true, false}) {
+    SCOPED_TRACE(append ? "append" : "anew");
+    WriteFile("cut.txt", old);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 8000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int result = Put("cut.txt", text, append, false);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(result, 112);
+    EXPECT_EQ(Read("cut.txt"), append ? old : "");
+  }
+  std::signal(SIGXFSZ, oldHandler);
+  // Without the limit the same writes go through.
+  EXPECT_EQ(Put("cut.txt", text, true, false), 0);
+  EXPECT_EQ(Read("cut.txt"), text);
+}
+
+// A named pipe that no one writes to loads at once, as an empty text,
+// instead of holding the program in the open for ever (an alarm ends the
+// test if it does).
+TEST_F(TextBuff, ANamedPipeLoadsWithoutWaiting) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  ::alarm(10);
+  control::TextRange r;
+  int result = -1;
+  env::LoadText("pipe", 0, r, result);
+  ::alarm(0);
+  EXPECT_EQ(result, env::ltLoaded);
+  EXPECT_EQ(r.TxMax, 1);
+  env::FreeText(r);
 }
 
 }  // namespace
