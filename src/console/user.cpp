@@ -1138,6 +1138,14 @@ void WriteL() {
     E.text[E.btx] = LF;
   }
   go(E.btx);
+  // The new line shows from its start. The horizontal adjustment alone
+  // would keep the view scrolled by one column after a line of 78
+  // characters (the cursor at its end in column 79 scrolls by one, and the
+  // new line's column 2 does not lie left of that).
+  if (Getting_() && E.c0 > 0) {
+    E.c0 = 0;
+    E.redraw = true;
+  }
   E.edx = E.btx - 1;
   UpdateScreen();
   Check("WriteL");

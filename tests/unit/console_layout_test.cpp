@@ -144,6 +144,24 @@ TEST_F(Layout, ColumnBeyond999AtTheConsole) {
   EXPECT_EQ(screen.snaps[998].rows[24].substr(0, 24), "  Line     2  Col 999   ");
 }
 
+// After an output line of any length the next line shows from column 1:
+// one of 78 characters (kind byte included) used to leave the whole window
+// scrolled by one column (the SAVEAS banner is such a line).
+TEST_F(Layout, AnOutputLineLeavesTheWindowUnscrolled) {
+  for (int length : {76, 77, 78, 79, 100}) {
+    console::StartNormalOutput();
+    console::WriteS(std::string(static_cast<std::size_t>(length), 'a').c_str());
+    console::WriteL();
+    console::WriteS("next");
+    console::UpdateScreen();
+    EXPECT_EQ(console::Editor().c0, 0) << length;
+    int cursorCol, cursorRow;
+    bool visible;
+    platform::ScreenCursor(cursorCol, cursorRow, visible);
+    EXPECT_EQ(Row(cursorRow).substr(0, 5), " next") << length;
+  }
+}
+
 // A status message stands in place of the Line and Col numbers; the next
 // update, which every key of statement entry brings, shows them again.
 TEST_F(Layout, StatusMessageHidesTheNumbersUntilTheNextKey) {
