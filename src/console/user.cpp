@@ -1120,7 +1120,8 @@ void WriteS(const char* s) {
     std::memcpy(E.text + E.btx, s, static_cast<std::size_t>(n));
     E.btx += n;
     E.text[E.btx] = LF;
-    if (SpansApply() && CurrentStyle() != LineStyle(PrevLF(from))) NoteStyledSpan(from, E.btx - 1, CurrentStyle());
+    if (Drawing() && SpansApply() && CurrentStyle() != LineStyle(PrevLF(from)))
+      NoteStyledSpan(from, E.btx - 1, CurrentStyle());
     RepaintCursorLine();
   }
   E.edx = E.btx - 1;
