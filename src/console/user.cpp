@@ -20,9 +20,9 @@
 // any more text." is shown and the insertion is skipped.
 #include "console/user.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
