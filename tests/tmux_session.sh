@@ -3,7 +3,8 @@
 #   start_session DIR COMMAND [ARG...]   runs the command in DIR; when it
 #                                        ends the pane shows EXITED:<status>
 #   screen, row N (0..24), keys ..., type_line TEXT, wait_for PATTERN,
-#   wait_status PATTERN (on the status line, row 24), fail MESSAGE
+#   wait_status PATTERN (on the status line, row 24), fail MESSAGE,
+#   pane FORMAT (a tmux format of the pane), expect_terminal_restored WHAT
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 sock=qv$$
 session=qv
@@ -41,4 +42,22 @@ wait_for() {
 wait_status() {
   for _ in $(seq 50); do row 24 | grep -q -- "$1" && return 0; sleep 0.1; done
   fail "status line is not: $1"
+}
+
+pane() { tmux -L "$sock" display -p -t "$session" "$1"; }
+# The pane's terminal as a shell wants it: canonical input with echo (as
+# stty reads it), the normal screen, the cursor shown.
+expect_terminal_restored() {
+  local modes
+  modes=$(stty -a -F "$(pane '#{pane_tty}')" | tr ' ;' '\n\n')
+  echo "$modes" | grep -qx icanon || fail "$1: icanon is off"
+  echo "$modes" | grep -qx echo || fail "$1: echo is off"
+  [ "$(pane '#{alternate_on}')" = 0 ] || fail "$1: the alternate screen is still on"
+  [ "$(pane '#{cursor_flag}')" = 1 ] || fail "$1: the cursor is hidden"
+}
+# The opposite, while the program has the terminal: raw, on the alternate
+# screen (so that a check afterwards means something).
+expect_terminal_taken() {
+  stty -a -F "$(pane '#{pane_tty}')" | tr ' ;' '\n\n' | grep -qx -- -icanon || fail "$1: icanon is on"
+  [ "$(pane '#{alternate_on}')" = 1 ] || fail "$1: not on the alternate screen"
 }

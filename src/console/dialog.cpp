@@ -549,7 +549,7 @@ char CriticalErrorBox(int code) {
     int k = GetKey(&ch);
     char c = Upper(static_cast<unsigned char>(ch));
     if (c == 'A' || c == 'R' || c == 'I') answer = c;
-    else if (LineMode() && k == KeyEsc && !InteractiveLineMode()) answer = 'A';  // no keys to come
+    else if (k == KeyEsc && (LineMode() || InputEnded()) && !InteractiveLineMode()) answer = 'A';  // no keys to come
   }
   if (LineMode()) ToStandardError(std::string(1, answer).c_str(), true);
   if (w != nullptr) ClosePopup(w, saved);

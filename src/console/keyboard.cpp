@@ -18,13 +18,18 @@ bool ended = false;
 }  // namespace
 
 int GetKey(char* ch) {
-  int k = lineMode ? PopupKey() : platform::ReadKey();
+  int k = lineMode ? PopupKey() : ended ? KeyEsc : platform::ReadKey();
+  if (k == platform::EndOfKeys) {
+    // The terminal has gone: every key read from now on is Esc.
+    ended = true;
+    k = KeyEsc;
+  }
   // Shift+Enter is still the Enter character; other keys above 255 have none.
   if (ch != nullptr) *ch = k == KeyShiftEnter ? '\r' : (k >= 1 && k <= 255) ? static_cast<char>(k) : 0;
   return k;
 }
 
-bool KeyPressed() { return !lineMode && platform::KeyWaiting(); }
+bool KeyPressed() { return !lineMode && !ended && platform::KeyWaiting(); }
 
 int EditLine(char* s, int cap) {
   int x0 = platform::CursorColumn();

@@ -13,6 +13,12 @@
 // Enter), and Esc at once otherwise; an input box takes the whole line
 // (PopupLine). The end of standard input is recorded
 // once and for all (InputEnded).
+//
+// At the console the end of the terminal's input (it has gone without a
+// hang-up signal) is recorded the same way: from then on every key read is
+// Esc, which cancels every pop-up and submits an empty statement, the
+// lister and editor are left, no key is ever waiting, and the main loop
+// ends the program after the statement as QUIT does.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -54,7 +60,8 @@ int EditLine(char* s, int cap);
 // Switches line mode on with `in` as the input (standard input normally).
 void SetLineMode(bool on, std::FILE* in = stdin);
 bool LineMode();
-// True once standard input is exhausted.
+// True once standard input is exhausted (at the console: once the terminal
+// has no more keys to give).
 bool InputEnded();
 // The next line of input without its line feed (and without a carriage
 // return just before it). Hands the transcript text to the line-mode

@@ -324,7 +324,10 @@ void EditFile() {
   SetModified(false);
   for (;;) {
     UpdateScreen();
-    if (EditingKey(GetKey())) continue;
+    const int key = GetKey();
+    // Without keys to come the editor is left; the question below then
+    // answers no, as every question does at the end of input.
+    if (!InputEnded() && EditingKey(key)) continue;
     // Leaving: after any change the user may save; a save that fails keeps
     // the editor open, so the text is not lost with the failure unseen.
     if (!Ed().modified || !AskYesNo("Save text") || SaveEditedFile()) break;

@@ -171,16 +171,36 @@ void ShowKeyLine(int mode) {
   BackToMain(saved);
 }
 
+namespace {
+
+// One number of the status line: right-justified in `width` columns at
+// column `at`. A longer number widens to the right into the blanks that
+// "  Line        Col       " leaves after the field (through column
+// `last`), which are blanked each time, so that no digit of a longer
+// number outlives it; one that does not fit even then shows as stars, and
+// the words of the line and a message after it stay in place.
+void StatusNumber(int n, int at, int width, int last) {
+  const int room = last - at + 1;
+  char s[24];
+  display::CardToString(static_cast<unsigned>(n < 0 ? 0 : n), s, 20, width);
+  int len = static_cast<int>(std::strlen(s));
+  if (len > room) {
+    std::memset(s, '*', static_cast<std::size_t>(room));
+    len = room;
+  }
+  while (len < room) s[len++] = ' ';
+  platform::WriteAt(at, 1, s, room);
+}
+
+}  // namespace
+
 void ShowLineCol(int line, int col) {
   if (statusLine == nullptr) return;
   int saved = CurrentStyle();
   platform::UseWindow(statusLine);
   SetStyle(KeyLineStyle);
-  char s[24];
-  display::CardToString(static_cast<unsigned>(line), s, 20, 4);
-  platform::WriteAt(9, 1, s, static_cast<int>(std::strlen(s)));
-  display::CardToString(static_cast<unsigned>(col), s, 20, 3);
-  platform::WriteAt(19, 1, s, static_cast<int>(std::strlen(s)));
+  StatusNumber(line, 9, 4, 14);   // "Col" begins at column 15
+  StatusNumber(col, 19, 3, 24);   // a message begins at column 25
   BackToMain(saved);
 }
 

@@ -43,7 +43,10 @@ platform::Window MainWindow();
 // Key line for mode 0..7: 1 listing, 2/3/4 statement entry, normal and
 // error output, 5 editing, 6 saving, 7 searching; 0 and 8 up are empty.
 void ShowKeyLine(int mode);
-// Line right-justified in 4 columns at column 9, Col in 3 at column 19.
+// Line right-justified in 4 columns at column 9, Col in 3 at column 19. A
+// longer number widens to the right over the blanks after its field (Line
+// up to column 14, Col up to column 24), never over "Col" or a message;
+// one too long even for that shows as stars.
 void ShowLineCol(int line, int col);
 // Status line cleared, "  Line        Col       " at column 1, then text.
 void ShowStatusMessage(const char* text);

@@ -20,11 +20,13 @@
 // any more text." is shown and the insertion is skipped.
 #include "console/user.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "console/dialog.h"
 #include "console/helper.h"
@@ -75,6 +77,42 @@ constexpr int DiscardBannerLength = 33;
 EditorState E;
 char* transcript = nullptr;
 int invariantFailures = 0;
+
+// Output written in a style other than its line's (DIR's directory names in
+// the highlight style) keeps that style whenever its row is drawn: the rows
+// take the colours of their line kinds, and these spans of the transcript
+// are drawn over them. Output text never moves except when the top of the
+// transcript is discarded, which moves the spans with it. In order of
+// position, none overlapping.
+struct StyledSpan {
+  int from, to;  // transcript positions, inclusive
+  int style;
+};
+std::vector<StyledSpan> styledSpans;
+
+bool SpansApply() { return E.text == transcript && E.doing == Getting; }
+
+void NoteStyledSpan(int from, int to, int style) {
+  if (from > to) return;
+  if (!styledSpans.empty() && styledSpans.back().to + 1 == from && styledSpans.back().style == style) {
+    styledSpans.back().to = to;
+    return;
+  }
+  styledSpans.push_back({from, to, style});
+}
+
+// The text before `first` is gone (discarded or overwritten) and what
+// follows moved down by `shift` bytes.
+void MoveStyledSpans(int first, int shift) {
+  std::vector<StyledSpan> kept;
+  for (StyledSpan sp : styledSpans) {
+    if (sp.to < first) continue;
+    sp.from = std::max(sp.from, first) - shift;
+    sp.to -= shift;
+    kept.push_back(sp);
+  }
+  styledSpans.swap(kept);
+}
 
 // ---- Small helpers --------------------------------------------------------
 
@@ -248,7 +286,22 @@ int DrawRow(int row, int lf) {
   while (n < RowWidth && E.text[q] != LF) buf[n++] = Shown(At(q++));
   while (n < RowWidth + 1) buf[n++] = ' ';
   platform::WriteAt(1, row, buf, RowWidth + 1);
-  return LineEnd(q);
+  const int end = LineEnd(q);
+  if (SpansApply()) {
+    // The character at position p stands in column p - lf - c0.
+    const int first = lf + 1 + E.c0, last = std::min(end - 1, lf + E.c0 + RowWidth);
+    auto sp = std::lower_bound(styledSpans.begin(), styledSpans.end(), first,
+                               [](const StyledSpan& a, int p) { return a.to < p; });
+    const int saved = CurrentStyle();
+    for (; sp != styledSpans.end() && sp->from <= last; ++sp) {
+      const int a = std::max(sp->from, first), b = std::min(sp->to, last);
+      if (a > b) continue;
+      SetStyle(sp->style);
+      platform::WriteAt(a - lf - E.c0, row, buf + (a - first), b - a + 1);
+    }
+    SetStyle(saved);
+  }
+  return end;
 }
 
 void RepaintWindow() {
@@ -368,6 +421,7 @@ void discard(int n) {
   E.edx -= k;
   s -= k;
   E.text[E.atx + 1] = static_cast<char>(kind);
+  MoveStyledSpans(E.atx + k + 2, k);
   // The statement handed out and the error mark move with the text.
   if (E.text == UserBuffer.text) {
     Shift(UserBuffer.TxMin, k);
@@ -401,6 +455,7 @@ void discard(int n) {
   for (int i = 0; i < DiscardBannerLength; ++i) put(DiscardBanner[i]);
   put(' ');
   while (E.text[p] != LF) put(' ');
+  MoveStyledSpans(p, 0);
   Check("discard-2");
 }
 
@@ -735,6 +790,7 @@ void InitUser() {
 void CloseUser() {
   if (transcript != nullptr) platform::HeapFree(transcript, TranscriptSize);
   transcript = nullptr;
+  styledSpans.clear();
   UserBuffer = control::TextRange{};
   E = EditorState{};
 }
@@ -1060,9 +1116,12 @@ void edEndLine() {
 void WriteS(const char* s) {
   int n = static_cast<int>(std::strlen(s));
   if (room(n)) {
+    const int from = E.btx;
     std::memcpy(E.text + E.btx, s, static_cast<std::size_t>(n));
     E.btx += n;
     E.text[E.btx] = LF;
+    if (Drawing() && SpansApply() && CurrentStyle() != LineStyle(PrevLF(from)))
+      NoteStyledSpan(from, E.btx - 1, CurrentStyle());
     RepaintCursorLine();
   }
   E.edx = E.btx - 1;
@@ -1080,6 +1139,14 @@ void WriteL() {
     E.text[E.btx] = LF;
   }
   go(E.btx);
+  // The new line shows from its start. The horizontal adjustment alone
+  // would keep the view scrolled by one column after a line of 78
+  // characters (the cursor at its end in column 79 scrolls by one, and the
+  // new line's column 2 does not lie left of that).
+  if (Getting_() && E.c0 > 0) {
+    E.c0 = 0;
+    E.redraw = true;
+  }
   E.edx = E.btx - 1;
   UpdateScreen();
   Check("WriteL");

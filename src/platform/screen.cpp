@@ -100,6 +100,7 @@ void HeadlessBackend::RowChanged(int row) {
 
 int HeadlessBackend::ReadKey() {
   if (keys.empty()) {
+    if (inputEnds) return EndOfKeys;
     ++starved;
     return 27;
   }

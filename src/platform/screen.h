@@ -44,6 +44,9 @@ struct WindowDef {
   int frameFore = 7, frameBack = 0;
 };
 
+// What ReadKey answers when no key can ever come again.
+constexpr int EndOfKeys = -1;
+
 struct WindowRec;
 using Window = WindowRec*;
 
@@ -55,7 +58,8 @@ class ScreenBackend {
   virtual void RowChanged(int row) = 0;
   // Brings the host display up to date with the cells and the cursor.
   virtual void Present() = 0;
-  // Waits for one key and returns its key code (see console/keyboard.h).
+  // Waits for one key and returns its key code (see console/keyboard.h), or
+  // EndOfKeys once the input has ended for good (the terminal has gone).
   virtual int ReadKey() = 0;
   virtual bool KeyWaiting() = 0;
   // Whether anybody sees the screen (pauses meant for the eye are skipped
@@ -73,7 +77,8 @@ class HeadlessBackend : public ScreenBackend {
   void RowChanged(int row) override;
   void Present() override {}
   // Takes the next queued key; an empty queue answers Esc (27) and counts
-  // the starvation, so that a test that queued too few keys ends.
+  // the starvation, so that a test that queued too few keys ends; with
+  // `inputEnds` set it answers EndOfKeys instead, as a terminal that has gone.
   int ReadKey() override;
   bool KeyWaiting() override { return !keys.empty(); }
   bool Visible() const override { return false; }
@@ -85,6 +90,7 @@ class HeadlessBackend : public ScreenBackend {
   int RowCount(int row) const { return (row >= 0 && row < ScreenRows) ? rowCounts[row] : 0; }
   int starved = 0;
   int bells = 0;  // how often the bell sounded
+  bool inputEnds = false;
 
  private:
   std::deque<int> keys;

@@ -219,6 +219,9 @@ bool TerminalBackend::Open() {
     return false;
   }
   boxCharacters_ = LocaleHasBoxCharacters();
+  // Read by the terminal tests (tests/tmux): the program raises SIGSEGV
+  // when it has read this many keys. Not meant for users.
+  if (const char* n = std::getenv("QORVELD_TEST_SIGSEGV_AFTER_KEYS")) crashAfterKeys_ = std::atoi(n);
   needClear_ = true;
   open_ = true;
   active = this;
@@ -501,6 +504,13 @@ int TerminalBackend::Decode(bool wait) {
     int r = get_wch(&w);
     if (r == ERR) {
       if (!wait) return -1;
+      // A blocking read fails at once, again and again, when the terminal
+      // has gone (hung up, closed under the program without a SIGHUP):
+      // that is the end of the keys, not a reason to read again.
+      if (InputGone()) {
+        inputGone_ = true;
+        return EndOfKeys;
+      }
       continue;
     }
     if (r == KEY_CODE_YES) {
@@ -548,6 +558,14 @@ int TerminalBackend::Decode(bool wait) {
   }
 }
 
+bool TerminalBackend::InputGone() {
+  pollfd in{0, POLLIN, 0};
+  int r;
+  do r = ::poll(&in, 1, 0);
+  while (r < 0 && errno == EINTR);
+  return r < 0 || (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool TerminalBackend::TooSmall() const { return LINES < ScreenRows || COLS < ScreenCols; }
 
 // A key typed while the screen cannot be shown would act unseen: it is
@@ -561,18 +579,20 @@ int TerminalBackend::NextKey(bool wait) {
 }
 
 int TerminalBackend::ReadKey() {
-  if (pending_ >= 0) {
-    int k = pending_;
-    pending_ = -1;
-    return k;
-  }
-  return NextKey(true);
+  if (inputGone_) return EndOfKeys;
+  int k = pending_;
+  pending_ = -1;
+  if (k < 0) k = NextKey(true);
+  // For the terminal tests only: a crash at a chosen key, to show that a
+  // fatal signal gives the terminal back.
+  if (crashAfterKeys_ > 0 && --crashAfterKeys_ == 0) std::raise(SIGSEGV);
+  return k;
 }
 
 void TerminalBackend::Bell() { beep(); }
 
 bool TerminalBackend::KeyWaiting() {
-  if (!open_) return false;
+  if (!open_ || inputGone_) return false;
   if (pending_ >= 0) return true;
   if (NowMs() - lastPresent_ >= PresentEveryMs) Present();
   pending_ = NextKey(false);

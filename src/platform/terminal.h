@@ -15,7 +15,8 @@
 // The terminal runs raw (no signals from Ctrl-C, Ctrl-Z, Ctrl-S, no flow
 // control, no echo) and is restored on every way out: Close, normal exit,
 // SIGTERM, SIGHUP and fatal signals (restored, then the signal is raised
-// again).
+// again). When standard input ends without a hang-up signal, ReadKey
+// answers EndOfKeys (the console then ends the program as QUIT does).
 #pragma once
 #include <string>
 
@@ -75,6 +76,9 @@ class TerminalBackend : public ScreenBackend {
   int NextKey(bool wait);  // Decode, dropping keys while the terminal is too small
   int AfterEscape();
   bool TooSmall() const;
+  static bool InputGone();   // standard input hung up or closed
+  bool inputGone_ = false;   // ReadKey answers EndOfKeys from then on
+  int crashAfterKeys_ = 0;   // the terminal tests' crash (terminal.cpp)
   bool open_ = false;
   bool boxCharacters_ = true;  // the locale encodes the box characters
   bool suspended_ = false;

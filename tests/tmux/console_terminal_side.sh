@@ -89,7 +89,9 @@ wait_for 'User break'
 shell=$(tmux -L "$sock" display -p -t "$session" '#{pane_pid}')
 pid=$(pgrep -P "$shell" | head -1)
 [ -n "$pid" ] || fail "program not found"
+expect_terminal_taken "before SIGHUP"
 kill -HUP "$pid"
 wait_for 'EXITED:129'
 screen | grep -q -e 'echo icanon' -e 'icanon echo' || fail "terminal left raw after SIGHUP"
+expect_terminal_restored "after SIGHUP"
 exit 0

@@ -34,11 +34,24 @@ wait_for '^hi$'
 screen | grep -q 'Executing .*echo  *hi' || fail "no Executing line naming the program"
 wait_for 'Press a key to return to QORVELD:'
 screen | grep -q '\[F3\] Recall' && fail "the console was still shown while the program ran"
+# The return prompt reads its key unechoed; the screen and cursor are the
+# shell's already.
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "the program ran on the alternate screen"
+[ "$(pane '#{cursor_flag}')" = 1 ] || fail "the program ran with the cursor hidden"
 keys x
 wait_for '\[F1\] Help Menu'
 screen | grep -q '#> !echo hi' || fail "console not repainted after the program"
 screen | grep -q 'Press a key to return' && fail "the program's screen is still shown"
 console_still_works 7
+
+# A program gets the terminal with canonical input and echo.
+type_line '!stty -a'
+wait_for 'Press a key to return to QORVELD:'
+modes=$(screen | tr ' ;' '\n\n')
+echo "$modes" | grep -qx icanon || fail "a program ran without canonical input"
+echo "$modes" | grep -qx echo || fail "a program ran without echo"
+keys x
+wait_for '\[F1\] Help Menu'
 
 # The shell: no return prompt after exit.
 type_line '!'
@@ -46,9 +59,11 @@ wait_for 'Executing secondary command processor: /bin/sh'
 wait_for 'Type EXIT to return to QORVELD'
 type_line 'echo in-the-shell'
 wait_for '^in-the-shell'
+expect_terminal_restored "in the shell"
 type_line 'exit'
 wait_for '\[F1\] Help Menu'
 screen | grep -q 'Press a key to return' && fail "a return prompt after the shell"
+expect_terminal_taken "back from the shell"
 console_still_works 8
 
 # F10 and "S" submit "!" when the main menu is there.
@@ -64,3 +79,4 @@ fi
 
 type_line 'quit'
 wait_for 'EXITED:0'
+expect_terminal_restored "after QUIT"

@@ -9,6 +9,7 @@
 
 #include "env/commands.h"
 #include "env/qvdos.h"
+#include "snapshot_backend.h"
 #include "console_fixture.h"
 #include "snapshot_fixture.h"
 #include "front_end_fixture.h"
@@ -265,6 +266,83 @@ TEST_F(OddArguments, EveryCommandCopes) {
   language::ClearUserFunctions();
   for (int i = 0; i < language::VarCount; ++i) values::DisposeMatrix(language::VariableTable[i].value);
   language::RemoveEmptyVariables();
+}
+
+}  // namespace
+
+namespace {
+
+// DIR shows directories in the highlight style (5) and files in that of
+// normal output, when the listing is written, when the window is repainted,
+// and after the top of the transcript has been discarded under it.
+class DirStyles : public CommandActions {
+ protected:
+  static std::string Row(int row) {
+    char buf[81];
+    platform::ScreenRowText(row, 0, 79, buf);
+    return buf;
+  }
+  // The styles of the cells of a screen row ('5', '1', or '?').
+  static std::string Styles(int row) {
+    std::string s;
+    for (int c = 0; c < 80; ++c) {
+      const unsigned char a = platform::ScreenCell(c, row).attr;
+      s.push_back(a == StyleAttr(5) ? '5' : a == StyleAttr(1) ? '1' : '?');
+    }
+    return s;
+  }
+  // The screen row that shows `text` in the main window, or -1.
+  static int RowOf(const char* text) {
+    for (int r = 1; r <= 23; ++r)
+      if (Row(r).find(text) != std::string::npos) return r;
+    return -1;
+  }
+  // The listing row: "a.m", "mid/" and "zz.txt" in 16 columns each from
+  // column 1; only mid's 16 are highlighted.
+  static void ExpectListingStyles(int row) {
+    ASSERT_GT(row, 0);
+    ASSERT_EQ(Row(row).substr(1, 48), "a.m             mid/            zz.txt          ");
+    const std::string st = Styles(row);
+    EXPECT_EQ(st.substr(1, 16), std::string(16, '1'));
+    EXPECT_EQ(st.substr(17, 16), std::string(16, '5'));
+    EXPECT_EQ(st.substr(33, 16), std::string(16, '1'));
+    EXPECT_EQ(st.find('5', 33), std::string::npos);
+  }
+  static void Filler(int bytes) {
+    console::StartNormalOutput();
+    for (int n = 0; n < bytes; n += 63) {
+      console::WriteS("filler filler filler filler filler filler filler filler filler");
+      console::WriteL();
+    }
+  }
+};
+
+TEST_F(DirStyles, DirectoriesInTheHighlightStyle) {
+  std::filesystem::create_directory(dir_ / "mid");
+  std::ofstream(dir_ / "a.m") << "x = 1\n";
+  std::ofstream(dir_ / "zz.txt") << "z\n";
+  Filler(12000);
+  Run("DIR", "");
+  ExpectListingStyles(RowOf("mid/"));
+  console::RequestRedraw();
+  console::UpdateScreen();
+  ExpectListingStyles(RowOf("mid/"));
+
+  // Discarding the top moves the listing, and its style with it.
+  Filler(19000);
+  const console::EditorState& e = console::Editor();
+  const std::string text(e.text, static_cast<std::size_t>(e.btx + 1));
+  ASSERT_NE(text.find("PREVIOUS TEXT DISCARDED"), std::string::npos);
+  const std::size_t at = text.find("mid/");
+  ASSERT_NE(at, std::string::npos);
+  console::go(static_cast<int>(at));
+  console::UpdateScreen();
+  const int row = RowOf("mid/");
+  ExpectListingStyles(row);
+  for (int r = 1; r <= 23; ++r) {
+    if (r == row) continue;
+    EXPECT_EQ(Styles(r).find('5'), std::string::npos) << r;
+  }
 }
 
 }  // namespace

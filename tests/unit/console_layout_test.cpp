@@ -104,6 +104,64 @@ TEST_F(Layout, StatusLineNumbersAndMessages) {
   EXPECT_EQ(platform::CurrentWindow(), console::MainWindow());
 }
 
+// Numbers too long for their fields widen over the blanks after them and
+// no further: "Col" and a message stay where they are, and a shorter number
+// leaves none of the longer one's digits behind.
+TEST_F(Layout, LongLineAndColNumbersKeepTheRestOfTheStatusLine) {
+  console::ShowStatusMessage("msg");
+  struct Case {
+    int line, col;
+    const char* shown;
+  } cases[] = {
+      {1, 1000, "  Line     1  Col 1000  msg"},
+      {1, 10005, "  Line     1  Col 10005 msg"},
+      {1, 999, "  Line     1  Col 999   msg"},
+      {1, 123456, "  Line     1  Col 123456msg"},
+      {1, 1234567, "  Line     1  Col ******msg"},
+      {12345, 7, "  Line  12345 Col   7   msg"},
+      {99, 7, "  Line    99  Col   7   msg"},
+      {1234567, 7, "  Line  ******Col   7   msg"},
+  };
+  for (const Case& c : cases) {
+    console::ShowLineCol(c.line, c.col);
+    EXPECT_EQ(Row(24), Pad(c.shown)) << c.line << " " << c.col;
+  }
+  EXPECT_EQ(Styles(24), std::string(80, '4'));
+}
+
+// At the console: the cursor taken to column 1001 and back to 999 leaves
+// no stale digit.
+TEST_F(Layout, ColumnBeyond999AtTheConsole) {
+  console::StartUserInput(true);  // the statement starts in column 5
+  for (int i = 0; i < 996; ++i) screen.QueueKey(console::KeyRight);
+  screen.QueueKey(console::KeyLeft);
+  screen.QueueKey(console::KeyLeft);
+  screen.QueueKey(console::KeyEsc);
+  console::GetUserBuffer("");
+  ASSERT_EQ(screen.snaps.size(), 999u);  // one at every key read
+  EXPECT_EQ(screen.snaps[996].rows[24].substr(0, 24), "  Line     2  Col 1001  ");
+  EXPECT_EQ(screen.snaps[997].rows[24].substr(0, 24), "  Line     2  Col 1000  ");
+  EXPECT_EQ(screen.snaps[998].rows[24].substr(0, 24), "  Line     2  Col 999   ");
+}
+
+// After an output line of any length the next line shows from column 1:
+// one of 78 characters (kind byte included) used to leave the whole window
+// scrolled by one column (the SAVEAS banner is such a line).
+TEST_F(Layout, AnOutputLineLeavesTheWindowUnscrolled) {
+  for (int length : {76, 77, 78, 79, 100}) {
+    console::StartNormalOutput();
+    console::WriteS(std::string(static_cast<std::size_t>(length), 'a').c_str());
+    console::WriteL();
+    console::WriteS("next");
+    console::UpdateScreen();
+    EXPECT_EQ(console::Editor().c0, 0) << length;
+    int cursorCol, cursorRow;
+    bool visible;
+    platform::ScreenCursor(cursorCol, cursorRow, visible);
+    EXPECT_EQ(Row(cursorRow).substr(0, 5), " next") << length;
+  }
+}
+
 // A status message stands in place of the Line and Col numbers; the next
 // update, which every key of statement entry brings, shows them again.
 TEST_F(Layout, StatusMessageHidesTheNumbersUntilTheNextKey) {
