@@ -46,7 +46,7 @@ void ReduceToHessenberg(EigenWork<Cell>& w) {
     WReal xAbs = 0;
     int p = m;
     for (int j = m; j <= n; ++j) {
-      WReal a = WAbs1(ToWork(H[j][m - 1]));
+      WReal a = WMag1(ToWork(H[j][m - 1]));
       if (a > xAbs) {
         x = ToWork(H[j][m - 1]);
         xAbs = a;
@@ -201,7 +201,7 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
     // A negligible subdiagonal element splits the matrix at l.
     int l = en;
     for (; l >= 2; --l)
-      if (WAbs1(ToWork(H[l][l - 1])) <= eps * (WAbs1(ToWork(H[l - 1][l - 1])) + WAbs1(ToWork(H[l][l])))) break;
+      if (WMag1(ToWork(H[l][l - 1])) <= eps * (WMag1(ToWork(H[l - 1][l - 1])) + WMag1(ToWork(H[l][l])))) break;
     if (l < 2) l = 1;
 
     if (l == en) {  // a root is found
@@ -235,28 +235,31 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
 
     // Two small consecutive subdiagonal elements: the step starts below the
     // second of them, at row m + 1.
-    WReal X = WAbs1(ToWork(H[en - 1][en - 1]));
-    WReal Y = WAbs1(ToWork(H[en][en - 1]));
-    WReal Zs = WAbs1(ToWork(H[en][en]));
+    WReal X = WMag1(ToWork(H[en - 1][en - 1]));
+    WReal Y = WMag1(ToWork(H[en][en - 1]));
+    WReal Zs = WMag1(ToWork(H[en][en]));
     int m = en - 1;
     for (; m >= l + 1; --m) {
       WReal Yi = Y;
-      Y = WAbs1(ToWork(H[m][m - 1]));
+      Y = WMag1(ToWork(H[m][m - 1]));
       WReal Xi = Zs;
       Zs = X;
-      X = WAbs1(ToWork(H[m - 1][m - 1]));
+      X = WMag1(ToWork(H[m - 1][m - 1]));
       if (Y <= eps * Zs / Yi * (Zs + X + Xi)) break;
     }
     if (m < l + 1) m = l;
 
     // Triangular decomposition H = L*R with interchanges; the multiplier is
-    // used as it is stored.
+    // used as it is stored. An interchange of rows i-1 and i is made in the
+    // same pass over the two rows as the elimination.
     for (int i = m + 1; i <= en; ++i) {
-      WComplex x = ToWork(H[i - 1][i - 1]);
-      WComplex y = ToWork(H[i][i - 1]);
+      Cell* const upper = H[i - 1];
+      Cell* const lower = H[i];
+      const WComplex x = ToWork(upper[i - 1]);
+      const WComplex y = ToWork(lower[i - 1]);
+      const bool exchange = WMag1(x) < WMag1(y);
       WComplex z;
-      if (WAbs1(x) < WAbs1(y)) {
-        for (int j = i - 1; j <= n; ++j) Swap(H[i - 1][j], H[i][j]);
+      if (exchange) {
         WDiv(z, x, y);
         w.W[i].re = 1;
       } else {
@@ -264,23 +267,59 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
         w.W[i].re = -1;
       }
       if (ErrorFlag) return;
-      WStore(H[i][i - 1], z);
-      z = ToWork(H[i][i - 1]);
-      for (int j = i; j <= n; ++j) WMulSub(H[i][j], z, ToWork(H[i - 1][j]));
+      if (exchange) upper[i - 1] = lower[i - 1];
+      WStore(lower[i - 1], z);
+      z = ToWork(lower[i - 1]);
+      if (exchange) {
+        for (int j = i; j <= n; ++j) {
+          Cell a = upper[j];
+          upper[j] = lower[j];
+          WMulSub(a, z, ToWork(upper[j]));
+          lower[j] = a;
+        }
+      } else {
+        for (int j = i; j <= n; ++j) WMulSub(lower[j], z, ToWork(upper[j]));
+      }
     }
 
-    // Composition R*L.
+    // Composition R*L. Step j (m < j <= en) takes x = h[j][j-1], sets that
+    // element to 0, exchanges columns j-1 and j when rows j-1 and j were
+    // interchanged, and adds x times column j to column j-1, in rows 1..j of
+    // H and in every row of Z. A row meets the steps one after the other and
+    // the rows do not meet each other, so the steps are made row by row:
+    // column j of a row is read once, and kept from step j, where it is
+    // the column added, to step j+1, where it receives. Every element sees
+    // the same operations in the same order as step by step.
+    Cell mult[EigenMaxOrder + 1];  // as stored: cheaper to read in the loops
+    bool exchanged[EigenMaxOrder + 1];
     for (int j = m + 1; j <= en; ++j) {
-      WComplex x = ToWork(H[j][j - 1]);
-      H[j][j - 1] = Cell{0, 0};
-      if (w.W[j].re > 0) {
-        for (int i = 1; i <= j; ++i) Swap(H[i][j - 1], H[i][j]);
-        if (vectors)
-          for (int i = 1; i <= n; ++i) Swap(Z[i][j - 1], Z[i][j]);
+      mult[j] = H[j][j - 1];
+      exchanged[j] = w.W[j].re > 0;
+    }
+    for (int i = 1; i <= en; ++i) {
+      Cell* const row = H[i];
+      const int first = i > m + 1 ? i : m + 1;
+      Cell c = i > m ? Cell{0, 0} : row[m];  // column first-1 (0: row i's own step)
+      for (int j = first; j <= en; ++j) {
+        Cell b = row[j];
+        if (exchanged[j]) Swap(b, c);
+        WMulAdd(c, ToWork(mult[j]), ToWork(b));
+        row[j - 1] = c;
+        c = b;
       }
-      for (int i = 1; i <= j; ++i) WMulAdd(H[i][j - 1], x, ToWork(H[i][j]));
-      if (vectors)
-        for (int i = 1; i <= n; ++i) WMulAdd(Z[i][j - 1], x, Z[i][j]);
+      row[en] = c;
+    }
+    for (int i = 1; i <= n && vectors; ++i) {
+      WComplex* const row = Z[i];
+      WComplex c = row[m];
+      for (int j = m + 1; j <= en; ++j) {
+        WComplex b = row[j];
+        if (exchanged[j]) Swap(b, c);
+        WMulAdd(c, ToWork(mult[j]), b);
+        row[j - 1] = c;
+        c = b;
+      }
+      row[en] = c;
     }
     if (ErrorFlag) return;
   }
