@@ -272,10 +272,11 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
       z = ToWork(lower[i - 1]);
       if (exchange) {
         for (int j = i; j <= n; ++j) {
-          Cell a = upper[j];
+          WComplex a = ToWork(upper[j]);
+          const WComplex b = ToWork(lower[j]);
           upper[j] = lower[j];
-          WMulSub(a, z, ToWork(upper[j]));
-          lower[j] = a;
+          WMulSub(a, z, b);
+          WStore(lower[j], a);
         }
       } else {
         for (int j = i; j <= n; ++j) WMulSub(lower[j], z, ToWork(upper[j]));
@@ -299,15 +300,16 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
     for (int i = 1; i <= en; ++i) {
       Cell* const row = H[i];
       const int first = i > m + 1 ? i : m + 1;
-      Cell c = i > m ? Cell{0, 0} : row[m];  // column first-1 (0: row i's own step)
+      // column first-1, 0 when it is row i's own subdiagonal element
+      WComplex c = i > m ? Zero : ToWork(row[m]);
       for (int j = first; j <= en; ++j) {
-        Cell b = row[j];
+        WComplex b = ToWork(row[j]);
         if (exchanged[j]) Swap(b, c);
-        WMulAdd(c, ToWork(mult[j]), ToWork(b));
-        row[j - 1] = c;
+        WMulAdd(c, ToWork(mult[j]), b);
+        WStore(row[j - 1], c);
         c = b;
       }
-      row[en] = c;
+      WStore(row[en], c);  // a value read from H: stored as it was
     }
     for (int i = 1; i <= n && vectors; ++i) {
       WComplex* const row = Z[i];
@@ -364,10 +366,15 @@ void BackTransform(EigenWork<Cell>& w) {
   auto& Z = w.Z.a;
   const int n = int(w.n);
   for (int m = n - 1; m >= 2; --m) {
-    for (int i = m + 1; i <= n; ++i) {
-      const WComplex x = ToWork(H[i][m - 1]);
-      if (WIsZero(x)) continue;
-      for (int j = 1; j <= n; ++j) WMulAdd(Z[i][j], x, Z[m][j]);
+    // Rows m+1..n each add a multiple of row m, which stays as it is: the
+    // additions are made column by column, each element of row m read once.
+    int rows[EigenMaxOrder + 1];
+    int count = 0;
+    for (int i = m + 1; i <= n; ++i)
+      if (!WIsZero(ToWork(H[i][m - 1]))) rows[count++] = i;
+    for (int j = 1; j <= n && count > 0; ++j) {
+      const WComplex b = Z[m][j];
+      for (int k = 0; k < count; ++k) WMulAdd(Z[rows[k]][j], ToWork(H[rows[k]][m - 1]), b);
     }
     const int p = int(w.Swap[m]);
     if (p != m)

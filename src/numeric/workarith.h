@@ -42,8 +42,14 @@ inline bool WIsZero(const WComplex& z) { return z.re == 0 && z.im == 0; }
 
 inline WComplex ToWork(const values::Complex& z) { return WComplex{z.re, z.im}; }
 // TRUE when z cannot be stored: a part beyond the largest stored real.
+// The rounded sum of the two magnitudes is at least the larger of them, so a
+// sum up to a stored real below Largest (a cheaper constant to compare with)
+// settles the common case with one test.
 inline bool WBeyondStorage(const WComplex& z) {
   constexpr WReal Largest = 1.7976931348623157e308L;
+  constexpr double BelowLargest = 0x1.ffffffffffffep1023;  // < Largest
+  static_assert(BelowLargest < Largest, "the quick test is below the limit");
+  if (WMag(z.re) + WMag(z.im) <= BelowLargest) return false;
   return WMag(z.re) > Largest || WMag(z.im) > Largest;
 }
 // The stored value of z (rounded toward zero, like every operation).
