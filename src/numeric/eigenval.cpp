@@ -251,35 +251,28 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
 
     // Triangular decomposition H = L*R with interchanges; the multiplier is
     // used as it is stored. An interchange of rows i-1 and i is made in the
-    // same pass over the two rows as the elimination.
+    // same pass over the two rows as the elimination: the pivot row goes to
+    // row i-1 and row i receives the reduced row. The rows are chosen without
+    // a branch, the choice being about as often one way as the other.
     for (int i = m + 1; i <= en; ++i) {
       Cell* const upper = H[i - 1];
       Cell* const lower = H[i];
-      const WComplex x = ToWork(upper[i - 1]);
-      const WComplex y = ToWork(lower[i - 1]);
-      const bool exchange = WMag1(x) < WMag1(y);
+      const bool exchange = WMag1(ToWork(upper[i - 1])) < WMag1(ToWork(lower[i - 1]));
+      const Cell* const pivot = exchange ? lower : upper;
+      const Cell* const reduced = exchange ? upper : lower;
       WComplex z;
-      if (exchange) {
-        WDiv(z, x, y);
-        w.W[i].re = 1;
-      } else {
-        WDiv(z, y, x);
-        w.W[i].re = -1;
-      }
+      WDiv(z, ToWork(reduced[i - 1]), ToWork(pivot[i - 1]));
+      w.W[i].re = exchange ? 1 : -1;
       if (ErrorFlag) return;
-      if (exchange) upper[i - 1] = lower[i - 1];
+      upper[i - 1] = pivot[i - 1];
       WStore(lower[i - 1], z);
       z = ToWork(lower[i - 1]);
-      if (exchange) {
-        for (int j = i; j <= n; ++j) {
-          WComplex a = ToWork(upper[j]);
-          const WComplex b = ToWork(lower[j]);
-          upper[j] = lower[j];
-          WMulSub(a, z, b);
-          WStore(lower[j], a);
-        }
-      } else {
-        for (int j = i; j <= n; ++j) WMulSub(lower[j], z, ToWork(upper[j]));
+      for (int j = i; j <= n; ++j) {
+        const Cell p = pivot[j];
+        WComplex r = ToWork(reduced[j]);
+        upper[j] = p;
+        WMulSub(r, z, ToWork(p));
+        WStore(lower[j], r);
       }
     }
 
@@ -309,7 +302,7 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
         WStore(row[j - 1], c);
         c = b;
       }
-      WStore(row[en], c);  // a value read from H: stored as it was
+      if (exchanged[en]) WStore(row[en], c);  // a value read from H; else row[en] itself
     }
     for (int i = 1; i <= n && vectors; ++i) {
       WComplex* const row = Z[i];
@@ -321,7 +314,7 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
         row[j - 1] = c;
         c = b;
       }
-      row[en] = c;
+      if (exchanged[en]) row[en] = c;  // else c is row[en] as it was
     }
     if (ErrorFlag) return;
   }
