@@ -182,6 +182,49 @@ WReal SolveColumnScaled(EigenWork<Cell>& w, int e, WReal small) {
 
 }  // namespace
 
+namespace {
+
+// The guard of the stored cells, hoisted out of an LR step. One step keeps
+// every element of the Hessenberg part within 3^10 times (M + CAbs1(s)),
+// with M the largest CAbs1 of that part before the step and s the shift:
+// after the shift, row i of the decomposition receives the reduced row less
+// a multiplier of CAbs1 at most 2 (the pivot has the larger CAbs1) times the
+// pivot row, which at most triples the bound of the rows before it, nine
+// times at most; the composition adds to each element a multiplier times
+// another element, at most tripling the bound once more. Rounding toward
+// zero makes no computed magnitude larger than these sums. While that bound
+// stays below StepLimit, far below the largest stored real, no element of the
+// step can fail the storage test, and the step stores without it; with the
+// test, the step is as before.
+constexpr WReal StepGrowth = 59049;  // 3^10
+constexpr WReal StepLimit = 0x1p1000L;
+
+template <class Cell>
+WReal HessenbergBound(const EigenWork<Cell>& w) {
+  const int n = int(w.n);
+  WReal bound = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = i > 1 ? i - 1 : 1; j <= n; ++j) {
+      const WReal a = WMag1(ToWork(w.H[i][j]));
+      if (a > bound) bound = a;
+    }
+  return bound;
+}
+
+// A cell of H written in a step: with the storage test when the step's bound
+// does not rule out a value beyond storage.
+inline void StepStore(Complex& cell, const WComplex& v, bool tested) {
+  if (tested) {
+    WStore(cell, v);
+  } else {
+    cell.re = double(v.re);
+    cell.im = double(v.im);
+  }
+}
+inline void StepStore(WComplex& cell, const WComplex& v, bool) { cell = v; }
+
+}  // namespace
+
 // Shifted LR iteration on the Hessenberg matrix (with interchanges), then,
 // with vectors, the eigenvectors of the triangular result, carried into Z.
 template <class Cell>
@@ -196,6 +239,7 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
     for (int j = 1; j <= n; ++j) Z[i][j] = i == j ? One : Zero;
   int en = n;
   w.Its = 0;
+  WReal bound = HessenbergBound(w);  // of the Hessenberg part's CAbs1
 
   while (en >= 1) {
     // A negligible subdiagonal element splits the matrix at l.
@@ -209,6 +253,7 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
       WComplex r{h.re + w.ShiftSum.re, h.im + w.ShiftSum.im};
       w.W[en] = r;
       WStore(H[en][en], r);
+      if (WMag1(r) > bound) bound = WMag1(r);
       if (ErrorFlag) return;
       --en;
       w.Its = 0;
@@ -225,9 +270,16 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
 
     WComplex s = ChooseShift(w, en);
     if (ErrorFlag) return;
+    WReal stepBound = StepGrowth * (bound + WMag1(s));
+    if (stepBound > StepLimit) {  // the running bound may be far too large
+      bound = HessenbergBound(w);
+      stepBound = StepGrowth * (bound + WMag1(s));
+    }
+    const bool tested = stepBound > StepLimit;
+    if (!tested) bound = stepBound;  // after a tested step it is measured again
     for (int i = 1; i <= en; ++i) {
       const WComplex h = ToWork(H[i][i]);
-      WStore(H[i][i], WComplex{h.re - s.re, h.im - s.im});
+      StepStore(H[i][i], WComplex{h.re - s.re, h.im - s.im}, tested);
     }
     w.ShiftSum.re += s.re;
     w.ShiftSum.im += s.im;
@@ -272,7 +324,7 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
         WComplex r = ToWork(reduced[j]);
         upper[j] = p;
         WMulSub(r, z, ToWork(p));
-        WStore(lower[j], r);
+        StepStore(lower[j], r, tested);
       }
     }
 
@@ -299,10 +351,10 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
         WComplex b = ToWork(row[j]);
         if (exchanged[j]) Swap(b, c);
         WMulAdd(c, ToWork(mult[j]), b);
-        WStore(row[j - 1], c);
+        StepStore(row[j - 1], c, tested);
         c = b;
       }
-      if (exchanged[en]) WStore(row[en], c);  // a value read from H; else row[en] itself
+      if (exchanged[en]) StepStore(row[en], c, tested);  // a value read from H; else row[en] itself
     }
     for (int i = 1; i <= n && vectors; ++i) {
       WComplex* const row = Z[i];
@@ -317,6 +369,7 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
       if (exchanged[en]) row[en] = c;  // else c is row[en] as it was
     }
     if (ErrorFlag) return;
+    if (tested) bound = HessenbergBound(w);
   }
   if (!vectors || n == 1) return;
 
