@@ -31,16 +31,41 @@ inline void Swap(Cell& a, Cell& b) {
   b = t;
 }
 
+// A cell of H written where a bound on the values may rule out a value beyond
+// storage: with the storage test of WStore only when it does not (tested).
+inline void StepStore(Complex& cell, const WComplex& v, bool tested) {
+  if (tested) {
+    WStore(cell, v);
+  } else {
+    cell.re = double(v.re);
+    cell.im = double(v.im);
+  }
+}
+inline void StepStore(WComplex& cell, const WComplex& v, bool) { cell = v; }
+
 }  // namespace
 
 // Stabilised elementary similarity transformations to upper Hessenberg form.
 // The multiplier of row i in step m stays at H[i][m-1]; the exchanged row is
 // remembered in Swap[m] for the back-transformation. The multiplier is used
 // as it is stored.
+//
+// The storage test is hoisted out of the reduction: a multiplier has CAbs1 at
+// most 2 (its pivot has the largest CAbs1 of the column), so the row and the
+// column operation for one row at most multiply the largest CAbs1 of H by 9,
+// and the whole reduction by 9^((n-1)(n-2)/2) <= 9^36 < 2^115 (rounding
+// toward zero makes no computed magnitude larger). Below ReduceLimit no
+// value can fail the test, far below the largest stored real.
 template <class Cell>
 void ReduceToHessenberg(EigenWork<Cell>& w) {
+  constexpr WReal ReduceLimit = 0x1p885L;  // 2^1000 / 2^115
   auto& H = w.H;
   const int n = int(w.n);
+  WReal largest = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (WMag1(ToWork(H[i][j])) > largest) largest = WMag1(ToWork(H[i][j]));
+  const bool tested = !(largest <= ReduceLimit);
   for (int m = 2; m <= n - 1; ++m) {
     WComplex x = Zero;
     WReal xAbs = 0;
@@ -66,8 +91,16 @@ void ReduceToHessenberg(EigenWork<Cell>& w) {
       if (ErrorFlag) return;
       WStore(H[i][m - 1], y);
       y = ToWork(H[i][m - 1]);
-      for (int j = m; j <= n; ++j) WMulSub(H[i][j], y, ToWork(H[m][j]));
-      for (int j = 1; j <= n; ++j) WMulAdd(H[j][m], y, ToWork(H[j][i]));
+      for (int j = m; j <= n; ++j) {
+        WComplex t = ToWork(H[i][j]);
+        WMulSub(t, y, ToWork(H[m][j]));
+        StepStore(H[i][j], t, tested);
+      }
+      for (int j = 1; j <= n; ++j) {
+        WComplex t = ToWork(H[j][m]);
+        WMulAdd(t, y, ToWork(H[j][i]));
+        StepStore(H[j][m], t, tested);
+      }
       if (ErrorFlag) return;
     }
   }
@@ -210,18 +243,6 @@ WReal HessenbergBound(const EigenWork<Cell>& w) {
     }
   return bound;
 }
-
-// A cell of H written in a step: with the storage test when the step's bound
-// does not rule out a value beyond storage.
-inline void StepStore(Complex& cell, const WComplex& v, bool tested) {
-  if (tested) {
-    WStore(cell, v);
-  } else {
-    cell.re = double(v.re);
-    cell.im = double(v.im);
-  }
-}
-inline void StepStore(WComplex& cell, const WComplex& v, bool) { cell = v; }
 
 }  // namespace
 
