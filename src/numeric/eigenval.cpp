@@ -53,9 +53,10 @@ inline void StepStore(WComplex& cell, const WComplex& v, bool) { cell = v; }
 // The storage test is hoisted out of the reduction: a multiplier has CAbs1 at
 // most 2 (its pivot has the largest CAbs1 of the column), so the row and the
 // column operation for one row at most multiply the largest CAbs1 of H by 9,
-// and the whole reduction by 9^((n-1)(n-2)/2) <= 9^36 < 2^115 (rounding
-// toward zero makes no computed magnitude larger). Below ReduceLimit no
-// value can fail the test, far below the largest stored real.
+// and the whole reduction by 9^((n-1)(n-2)/2) <= 9^36 < 2^115. Rounding
+// toward zero makes no computed magnitude larger than these sums (the
+// quotient's own rounding error is far inside the margin). Below ReduceLimit
+// no value can fail the test, far below the largest stored real.
 template <class Cell>
 void ReduceToHessenberg(EigenWork<Cell>& w) {
   constexpr WReal ReduceLimit = 0x1p885L;  // 2^1000 / 2^115
@@ -225,7 +226,8 @@ namespace {
 // pivot row, which at most triples the bound of the rows before it, nine
 // times at most; the composition adds to each element a multiplier times
 // another element, at most tripling the bound once more. Rounding toward
-// zero makes no computed magnitude larger than these sums. While that bound
+// zero makes no computed magnitude larger than these sums (the quotient's
+// own rounding error is far inside the margin). While that bound
 // stays below StepLimit, far below the largest stored real, no element of the
 // step can fail the storage test, and the step stores without it; with the
 // test, the step is as before.
