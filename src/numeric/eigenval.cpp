@@ -455,12 +455,19 @@ namespace {
 
 // The clean-up of the eigenvectors described in the header: a unit phase per
 // column, and for a real matrix an exactly real column where the imaginary
-// parts are only rounding.
+// parts are only rounding. The cleaned vectors go straight to V as stored
+// reals, each formed once; TRUE when one of them cannot be stored (V is then
+// not complete).
 template <class Cell>
-void CleanUpVectors(EigenWork<Cell>& w, bool realMatrix) {
-  auto& Z = w.Z.a;
+bool CleanUpVectors(const EigenWork<Cell>& w, bool realMatrix, Complex (*V)[EigenMaxOrder + 1]) {
+  const auto& Z = w.Z.a;
   const int n = int(w.n);
   const WReal roundingLevel = n * 0x1p-52L;
+  bool beyond = false;
+  auto store = [&beyond](Complex& cell, const WComplex& v) {
+    beyond = beyond || WBeyondStorage(v);
+    cell = beyond ? Complex{0, 0} : ToStored(v);
+  };
   for (int j = 1; j <= n; ++j) {
     // The element of largest modulus, the first of equal ones. A modulus is
     // formed only where the square sum does not already show it smaller:
@@ -481,19 +488,22 @@ void CleanUpVectors(EigenWork<Cell>& w, bool realMatrix) {
         bigSquare = square;
       }
     }
-    if (bigAbs < control::Tiny) continue;
+    if (bigAbs < control::Tiny) {
+      for (int i = 1; i <= n; ++i) store(V[i][j], Z[i][j]);
+      continue;
+    }
     const WComplex u{Z[big][j].re / bigAbs, -Z[big][j].im / bigAbs};
+    bool onlyRounding = true;
     for (int i = 1; i <= n; ++i) {
       const WComplex z = Z[i][j];
-      Z[i][j] = WComplex{z.re * u.re - z.im * u.im, z.re * u.im + z.im * u.re};
+      const WComplex r = i == big ? WComplex{bigAbs, 0} : WComplex{z.re * u.re - z.im * u.im, z.re * u.im + z.im * u.re};
+      onlyRounding = onlyRounding && WAbs(r.im) <= roundingLevel * bigAbs;
+      store(V[i][j], r);
     }
-    Z[big][j] = WComplex{bigAbs, 0};
-    if (!realMatrix) continue;
-    bool onlyRounding = true;
-    for (int i = 1; i <= n && onlyRounding; ++i) onlyRounding = WAbs(Z[i][j].im) <= roundingLevel * bigAbs;
-    if (onlyRounding)
-      for (int i = 1; i <= n; ++i) Z[i][j].im = 0;
+    if (realMatrix && onlyRounding)
+      for (int i = 1; i <= n; ++i) V[i][j].im = 0;
   }
+  return beyond;
 }
 
 bool AllReal(const Matrix& A) {
@@ -515,20 +525,18 @@ void Compute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A) {
   }
   ReduceToHessenberg(w);
   if (!ErrorFlag) LRIterate(w, wantVectors);
+  // The accumulations are unguarded; a result that cannot be stored
+  // (possible only for defective matrices of extreme scale) is reported.
+  bool overflow = false;
+  Complex V[EigenMaxOrder + 1][EigenMaxOrder + 1];  // the eigenvectors as stored
   if (!ErrorFlag && wantVectors) {
     BackTransform(w);
-    CleanUpVectors(w, AllReal(A));
+    overflow = CleanUpVectors(w, AllReal(A), V);
   }
   if (ErrorFlag) return;
 
-  // The accumulations are unguarded; a result that cannot be stored
-  // (possible only for defective matrices of extreme scale) is reported.
   const int n = int(w.n);
-  bool overflow = false;
-  for (int i = 1; i <= n; ++i) {
-    overflow = overflow || WBeyondStorage(w.W[i]);
-    for (int j = 1; wantVectors && j <= n; ++j) overflow = overflow || WBeyondStorage(w.Z.a[i][j]);
-  }
+  for (int i = 1; i <= n; ++i) overflow = overflow || WBeyondStorage(w.W[i]);
   if (overflow) {
     ExecutionError(ErrOverflow);
     return;
@@ -548,7 +556,7 @@ void Compute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A) {
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
       values::Elem(X1, i, j) = i == j ? ToStored(w.W[i]) : Complex{0, 0};
-      values::Elem(X2, i, j) = ToStored(w.Z.a[i][j]);
+      values::Elem(X2, i, j) = V[i][j];
     }
 }
 
