@@ -31,22 +31,48 @@ inline void Swap(Cell& a, Cell& b) {
   b = t;
 }
 
+// A cell of H written where a bound on the values may rule out a value beyond
+// storage: with the storage test of WStore only when it does not (tested).
+inline void StepStore(Complex& cell, const WComplex& v, bool tested) {
+  if (tested) {
+    WStore(cell, v);
+  } else {
+    cell.re = double(v.re);
+    cell.im = double(v.im);
+  }
+}
+inline void StepStore(WComplex& cell, const WComplex& v, bool) { cell = v; }
+
 }  // namespace
 
 // Stabilised elementary similarity transformations to upper Hessenberg form.
 // The multiplier of row i in step m stays at H[i][m-1]; the exchanged row is
 // remembered in Swap[m] for the back-transformation. The multiplier is used
 // as it is stored.
+//
+// The storage test is hoisted out of the reduction: a multiplier has CAbs1 at
+// most 2 (its pivot has the largest CAbs1 of the column), so the row and the
+// column operation for one row at most multiply the largest CAbs1 of H by 9,
+// and the whole reduction by 9^((n-1)(n-2)/2) <= 9^36 < 2^115. Rounding
+// toward zero makes no computed magnitude larger than these sums (the
+// quotient's own rounding error is far inside the margin). Below ReduceLimit
+// no value can fail the test, far below the largest stored real.
 template <class Cell>
 void ReduceToHessenberg(EigenWork<Cell>& w) {
+  constexpr WReal ReduceLimit = 0x1p885L;  // 2^1000 / 2^115
   auto& H = w.H;
   const int n = int(w.n);
+  WReal largest = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (WMag1(ToWork(H[i][j])) > largest) largest = WMag1(ToWork(H[i][j]));
+  const bool tested = !(largest <= ReduceLimit);
   for (int m = 2; m <= n - 1; ++m) {
     WComplex x = Zero;
     WReal xAbs = 0;
     int p = m;
     for (int j = m; j <= n; ++j) {
-      WReal a = WAbs1(ToWork(H[j][m - 1]));
+      WReal a = WMag1(ToWork(H[j][m - 1]));
       if (a > xAbs) {
         x = ToWork(H[j][m - 1]);
         xAbs = a;
@@ -66,8 +92,16 @@ void ReduceToHessenberg(EigenWork<Cell>& w) {
       if (ErrorFlag) return;
       WStore(H[i][m - 1], y);
       y = ToWork(H[i][m - 1]);
-      for (int j = m; j <= n; ++j) WMulSub(H[i][j], y, ToWork(H[m][j]));
-      for (int j = 1; j <= n; ++j) WMulAdd(H[j][m], y, ToWork(H[j][i]));
+      for (int j = m; j <= n; ++j) {
+        WComplex t = ToWork(H[i][j]);
+        WMulSub(t, y, ToWork(H[m][j]));
+        StepStore(H[i][j], t, tested);
+      }
+      for (int j = 1; j <= n; ++j) {
+        WComplex t = ToWork(H[j][m]);
+        WMulAdd(t, y, ToWork(H[j][i]));
+        StepStore(H[j][m], t, tested);
+      }
       if (ErrorFlag) return;
     }
   }
@@ -182,6 +216,38 @@ WReal SolveColumnScaled(EigenWork<Cell>& w, int e, WReal small) {
 
 }  // namespace
 
+namespace {
+
+// The guard of the stored cells, hoisted out of an LR step. One step keeps
+// every element of the Hessenberg part within 3^10 times (M + CAbs1(s)),
+// with M the largest CAbs1 of that part before the step and s the shift:
+// after the shift, row i of the decomposition receives the reduced row less
+// a multiplier of CAbs1 at most 2 (the pivot has the larger CAbs1) times the
+// pivot row, which at most triples the bound of the rows before it, nine
+// times at most; the composition adds to each element a multiplier times
+// another element, at most tripling the bound once more. Rounding toward
+// zero makes no computed magnitude larger than these sums (the quotient's
+// own rounding error is far inside the margin). While that bound
+// stays below StepLimit, far below the largest stored real, no element of the
+// step can fail the storage test, and the step stores without it; with the
+// test, the step is as before.
+constexpr WReal StepGrowth = 59049;  // 3^10
+constexpr WReal StepLimit = 0x1p1000L;
+
+template <class Cell>
+WReal HessenbergBound(const EigenWork<Cell>& w) {
+  const int n = int(w.n);
+  WReal bound = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = i > 1 ? i - 1 : 1; j <= n; ++j) {
+      const WReal a = WMag1(ToWork(w.H[i][j]));
+      if (a > bound) bound = a;
+    }
+  return bound;
+}
+
+}  // namespace
+
 // Shifted LR iteration on the Hessenberg matrix (with interchanges), then,
 // with vectors, the eigenvectors of the triangular result, carried into Z.
 template <class Cell>
@@ -196,12 +262,13 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
     for (int j = 1; j <= n; ++j) Z[i][j] = i == j ? One : Zero;
   int en = n;
   w.Its = 0;
+  WReal bound = HessenbergBound(w);  // of the Hessenberg part's CAbs1
 
   while (en >= 1) {
     // A negligible subdiagonal element splits the matrix at l.
     int l = en;
     for (; l >= 2; --l)
-      if (WAbs1(ToWork(H[l][l - 1])) <= eps * (WAbs1(ToWork(H[l - 1][l - 1])) + WAbs1(ToWork(H[l][l])))) break;
+      if (WMag1(ToWork(H[l][l - 1])) <= eps * (WMag1(ToWork(H[l - 1][l - 1])) + WMag1(ToWork(H[l][l])))) break;
     if (l < 2) l = 1;
 
     if (l == en) {  // a root is found
@@ -209,6 +276,7 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
       WComplex r{h.re + w.ShiftSum.re, h.im + w.ShiftSum.im};
       w.W[en] = r;
       WStore(H[en][en], r);
+      if (WMag1(r) > bound) bound = WMag1(r);
       if (ErrorFlag) return;
       --en;
       w.Its = 0;
@@ -225,9 +293,16 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
 
     WComplex s = ChooseShift(w, en);
     if (ErrorFlag) return;
+    WReal stepBound = StepGrowth * (bound + WMag1(s));
+    if (stepBound > StepLimit) {  // the running bound may be far too large
+      bound = HessenbergBound(w);
+      stepBound = StepGrowth * (bound + WMag1(s));
+    }
+    const bool tested = stepBound > StepLimit;
+    if (!tested) bound = stepBound;  // after a tested step it is measured again
     for (int i = 1; i <= en; ++i) {
       const WComplex h = ToWork(H[i][i]);
-      WStore(H[i][i], WComplex{h.re - s.re, h.im - s.im});
+      StepStore(H[i][i], WComplex{h.re - s.re, h.im - s.im}, tested);
     }
     w.ShiftSum.re += s.re;
     w.ShiftSum.im += s.im;
@@ -235,54 +310,89 @@ void LRIterate(EigenWork<Cell>& w, bool vectors) {
 
     // Two small consecutive subdiagonal elements: the step starts below the
     // second of them, at row m + 1.
-    WReal X = WAbs1(ToWork(H[en - 1][en - 1]));
-    WReal Y = WAbs1(ToWork(H[en][en - 1]));
-    WReal Zs = WAbs1(ToWork(H[en][en]));
+    WReal X = WMag1(ToWork(H[en - 1][en - 1]));
+    WReal Y = WMag1(ToWork(H[en][en - 1]));
+    WReal Zs = WMag1(ToWork(H[en][en]));
     int m = en - 1;
     for (; m >= l + 1; --m) {
       WReal Yi = Y;
-      Y = WAbs1(ToWork(H[m][m - 1]));
+      Y = WMag1(ToWork(H[m][m - 1]));
       WReal Xi = Zs;
       Zs = X;
-      X = WAbs1(ToWork(H[m - 1][m - 1]));
+      X = WMag1(ToWork(H[m - 1][m - 1]));
       if (Y <= eps * Zs / Yi * (Zs + X + Xi)) break;
     }
     if (m < l + 1) m = l;
 
     // Triangular decomposition H = L*R with interchanges; the multiplier is
-    // used as it is stored.
+    // used as it is stored. An interchange of rows i-1 and i is made in the
+    // same pass over the two rows as the elimination: the pivot row goes to
+    // row i-1 and row i receives the reduced row. The rows are chosen without
+    // a branch, the choice being about as often one way as the other.
     for (int i = m + 1; i <= en; ++i) {
-      WComplex x = ToWork(H[i - 1][i - 1]);
-      WComplex y = ToWork(H[i][i - 1]);
+      Cell* const upper = H[i - 1];
+      Cell* const lower = H[i];
+      const bool exchange = WMag1(ToWork(upper[i - 1])) < WMag1(ToWork(lower[i - 1]));
+      const Cell* const pivot = exchange ? lower : upper;
+      const Cell* const reduced = exchange ? upper : lower;
       WComplex z;
-      if (WAbs1(x) < WAbs1(y)) {
-        for (int j = i - 1; j <= n; ++j) Swap(H[i - 1][j], H[i][j]);
-        WDiv(z, x, y);
-        w.W[i].re = 1;
-      } else {
-        WDiv(z, y, x);
-        w.W[i].re = -1;
-      }
+      WDiv(z, ToWork(reduced[i - 1]), ToWork(pivot[i - 1]));
+      w.W[i].re = exchange ? 1 : -1;
       if (ErrorFlag) return;
-      WStore(H[i][i - 1], z);
-      z = ToWork(H[i][i - 1]);
-      for (int j = i; j <= n; ++j) WMulSub(H[i][j], z, ToWork(H[i - 1][j]));
+      upper[i - 1] = pivot[i - 1];
+      WStore(lower[i - 1], z);
+      z = ToWork(lower[i - 1]);
+      for (int j = i; j <= n; ++j) {
+        const Cell p = pivot[j];
+        WComplex r = ToWork(reduced[j]);
+        upper[j] = p;
+        WMulSub(r, z, ToWork(p));
+        StepStore(lower[j], r, tested);
+      }
     }
 
-    // Composition R*L.
+    // Composition R*L. Step j (m < j <= en) takes x = h[j][j-1], sets that
+    // element to 0, exchanges columns j-1 and j when rows j-1 and j were
+    // interchanged, and adds x times column j to column j-1, in rows 1..j of
+    // H and in every row of Z. A row meets the steps one after the other and
+    // the rows do not meet each other, so the steps are made row by row:
+    // column j of a row is read once, and kept from step j, where it is
+    // the column added, to step j+1, where it receives. Every element sees
+    // the same operations in the same order as step by step.
+    Cell mult[EigenMaxOrder + 1];  // as stored: cheaper to read in the loops
+    bool exchanged[EigenMaxOrder + 1];
     for (int j = m + 1; j <= en; ++j) {
-      WComplex x = ToWork(H[j][j - 1]);
-      H[j][j - 1] = Cell{0, 0};
-      if (w.W[j].re > 0) {
-        for (int i = 1; i <= j; ++i) Swap(H[i][j - 1], H[i][j]);
-        if (vectors)
-          for (int i = 1; i <= n; ++i) Swap(Z[i][j - 1], Z[i][j]);
+      mult[j] = H[j][j - 1];
+      exchanged[j] = w.W[j].re > 0;
+    }
+    for (int i = 1; i <= en; ++i) {
+      Cell* const row = H[i];
+      const int first = i > m + 1 ? i : m + 1;
+      // column first-1, 0 when it is row i's own subdiagonal element
+      WComplex c = i > m ? Zero : ToWork(row[m]);
+      for (int j = first; j <= en; ++j) {
+        WComplex b = ToWork(row[j]);
+        if (exchanged[j]) Swap(b, c);
+        WMulAdd(c, ToWork(mult[j]), b);
+        StepStore(row[j - 1], c, tested);
+        c = b;
       }
-      for (int i = 1; i <= j; ++i) WMulAdd(H[i][j - 1], x, ToWork(H[i][j]));
-      if (vectors)
-        for (int i = 1; i <= n; ++i) WMulAdd(Z[i][j - 1], x, Z[i][j]);
+      if (exchanged[en]) StepStore(row[en], c, tested);  // a value read from H; else row[en] itself
+    }
+    for (int i = 1; i <= n && vectors; ++i) {
+      WComplex* const row = Z[i];
+      WComplex c = row[m];
+      for (int j = m + 1; j <= en; ++j) {
+        WComplex b = row[j];
+        if (exchanged[j]) Swap(b, c);
+        WMulAdd(c, ToWork(mult[j]), b);
+        row[j - 1] = c;
+        c = b;
+      }
+      if (exchanged[en]) row[en] = c;  // else c is row[en] as it was
     }
     if (ErrorFlag) return;
+    if (tested) bound = HessenbergBound(w);
   }
   if (!vectors || n == 1) return;
 
@@ -325,10 +435,15 @@ void BackTransform(EigenWork<Cell>& w) {
   auto& Z = w.Z.a;
   const int n = int(w.n);
   for (int m = n - 1; m >= 2; --m) {
-    for (int i = m + 1; i <= n; ++i) {
-      const WComplex x = ToWork(H[i][m - 1]);
-      if (WIsZero(x)) continue;
-      for (int j = 1; j <= n; ++j) WMulAdd(Z[i][j], x, Z[m][j]);
+    // Rows m+1..n each add a multiple of row m, which stays as it is: the
+    // additions are made column by column, each element of row m read once.
+    int rows[EigenMaxOrder + 1];
+    int count = 0;
+    for (int i = m + 1; i <= n; ++i)
+      if (!WIsZero(ToWork(H[i][m - 1]))) rows[count++] = i;
+    for (int j = 1; j <= n && count > 0; ++j) {
+      const WComplex b = Z[m][j];
+      for (int k = 0; k < count; ++k) WMulAdd(Z[rows[k]][j], ToWork(H[rows[k]][m - 1]), b);
     }
     const int p = int(w.Swap[m]);
     if (p != m)
@@ -340,12 +455,19 @@ namespace {
 
 // The clean-up of the eigenvectors described in the header: a unit phase per
 // column, and for a real matrix an exactly real column where the imaginary
-// parts are only rounding.
+// parts are only rounding. The cleaned vectors go straight to V as stored
+// reals, each formed once; TRUE when one of them cannot be stored (V is then
+// not complete).
 template <class Cell>
-void CleanUpVectors(EigenWork<Cell>& w, bool realMatrix) {
-  auto& Z = w.Z.a;
+bool CleanUpVectors(const EigenWork<Cell>& w, bool realMatrix, Complex (*V)[EigenMaxOrder + 1]) {
+  const auto& Z = w.Z.a;
   const int n = int(w.n);
   const WReal roundingLevel = n * 0x1p-52L;
+  bool beyond = false;
+  auto store = [&beyond](Complex& cell, const WComplex& v) {
+    beyond = beyond || WBeyondStorage(v);
+    cell = beyond ? Complex{0, 0} : ToStored(v);
+  };
   for (int j = 1; j <= n; ++j) {
     // The element of largest modulus, the first of equal ones. A modulus is
     // formed only where the square sum does not already show it smaller:
@@ -366,19 +488,22 @@ void CleanUpVectors(EigenWork<Cell>& w, bool realMatrix) {
         bigSquare = square;
       }
     }
-    if (bigAbs < control::Tiny) continue;
+    if (bigAbs < control::Tiny) {
+      for (int i = 1; i <= n; ++i) store(V[i][j], Z[i][j]);
+      continue;
+    }
     const WComplex u{Z[big][j].re / bigAbs, -Z[big][j].im / bigAbs};
+    bool onlyRounding = true;
     for (int i = 1; i <= n; ++i) {
       const WComplex z = Z[i][j];
-      Z[i][j] = WComplex{z.re * u.re - z.im * u.im, z.re * u.im + z.im * u.re};
+      const WComplex r = i == big ? WComplex{bigAbs, 0} : WComplex{z.re * u.re - z.im * u.im, z.re * u.im + z.im * u.re};
+      onlyRounding = onlyRounding && WAbs(r.im) <= roundingLevel * bigAbs;
+      store(V[i][j], r);
     }
-    Z[big][j] = WComplex{bigAbs, 0};
-    if (!realMatrix) continue;
-    bool onlyRounding = true;
-    for (int i = 1; i <= n && onlyRounding; ++i) onlyRounding = WAbs(Z[i][j].im) <= roundingLevel * bigAbs;
-    if (onlyRounding)
-      for (int i = 1; i <= n; ++i) Z[i][j].im = 0;
+    if (realMatrix && onlyRounding)
+      for (int i = 1; i <= n; ++i) V[i][j].im = 0;
   }
+  return beyond;
 }
 
 bool AllReal(const Matrix& A) {
@@ -400,20 +525,18 @@ void Compute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A) {
   }
   ReduceToHessenberg(w);
   if (!ErrorFlag) LRIterate(w, wantVectors);
+  // The accumulations are unguarded; a result that cannot be stored
+  // (possible only for defective matrices of extreme scale) is reported.
+  bool overflow = false;
+  Complex V[EigenMaxOrder + 1][EigenMaxOrder + 1];  // the eigenvectors as stored
   if (!ErrorFlag && wantVectors) {
     BackTransform(w);
-    CleanUpVectors(w, AllReal(A));
+    overflow = CleanUpVectors(w, AllReal(A), V);
   }
   if (ErrorFlag) return;
 
-  // The accumulations are unguarded; a result that cannot be stored
-  // (possible only for defective matrices of extreme scale) is reported.
   const int n = int(w.n);
-  bool overflow = false;
-  for (int i = 1; i <= n; ++i) {
-    overflow = overflow || WBeyondStorage(w.W[i]);
-    for (int j = 1; wantVectors && j <= n; ++j) overflow = overflow || WBeyondStorage(w.Z.a[i][j]);
-  }
+  for (int i = 1; i <= n; ++i) overflow = overflow || WBeyondStorage(w.W[i]);
   if (overflow) {
     ExecutionError(ErrOverflow);
     return;
@@ -433,7 +556,7 @@ void Compute(bool wantVectors, Matrix& X1, Matrix& X2, const Matrix& A) {
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
       values::Elem(X1, i, j) = i == j ? ToStored(w.W[i]) : Complex{0, 0};
-      values::Elem(X2, i, j) = ToStored(w.Z.a[i][j]);
+      values::Elem(X2, i, j) = V[i][j];
     }
 }
 

@@ -33,13 +33,24 @@ struct WComplex {
 
 inline WReal WAbs(WReal x) { return x < 0 ? -x : x; }
 inline WReal WAbs1(const WComplex& z) { return WAbs(z.re) + WAbs(z.im); }
+// The magnitudes for comparisons only: the hardware absolute value, which
+// differs from WAbs only in giving +0 for -0, and no comparison tells the
+// two zeros apart. It needs no compare-and-select.
+inline WReal WMag(WReal x) { return __builtin_fabsl(x); }
+inline WReal WMag1(const WComplex& z) { return WMag(z.re) + WMag(z.im); }
 inline bool WIsZero(const WComplex& z) { return z.re == 0 && z.im == 0; }
 
 inline WComplex ToWork(const values::Complex& z) { return WComplex{z.re, z.im}; }
 // TRUE when z cannot be stored: a part beyond the largest stored real.
+// The rounded sum of the two magnitudes is at least the larger of them, so a
+// sum up to a stored real below Largest (a cheaper constant to compare with)
+// settles the common case with one test.
 inline bool WBeyondStorage(const WComplex& z) {
   constexpr WReal Largest = 1.7976931348623157e308L;
-  return WAbs(z.re) > Largest || WAbs(z.im) > Largest;
+  constexpr double BelowLargest = 0x1.ffffffffffffep1023;  // < Largest
+  static_assert(BelowLargest < Largest, "the quick test is below the limit");
+  if (WMag(z.re) + WMag(z.im) <= BelowLargest) return false;
+  return WMag(z.re) > Largest || WMag(z.im) > Largest;
 }
 // The stored value of z (rounded toward zero, like every operation).
 // REQUIRES: !WBeyondStorage(z).
@@ -63,7 +74,7 @@ inline void WMulSub(WComplex& acc, const WComplex& a, const WComplex& b) {
 
 // The band test of the guarded routines: TRUE on overflow (z := 1).
 inline bool WRangeCheck(WComplex& z) {
-  WReal a = WAbs1(z);
+  WReal a = WMag1(z);
   if (a < control::Tiny) {
     z = WComplex{0, 0};
   } else if (a > control::Huge) {
@@ -82,7 +93,7 @@ inline void WMul(WComplex& r, const WComplex& a, const WComplex& b) {
 
 // a/b by Smith's method, without a range test. REQUIRES: b != 0.
 inline WComplex WSmith(const WComplex& a, const WComplex& b) {
-  if (WAbs(b.re) <= WAbs(b.im)) {
+  if (WMag(b.re) <= WMag(b.im)) {
     WReal t = b.re / b.im, den = b.re * t + b.im;
     return WComplex{(a.re * t + a.im) / den, (a.im * t - a.re) / den};
   }
@@ -94,7 +105,7 @@ inline WComplex WSmith(const WComplex& a, const WComplex& b) {
 // way round a quotient outside the band: r := a/b and 0; 22 when CAbs1(b) <
 // Tiny (r not written); 23 when the quotient is above Huge (r := 1).
 inline int WQuotient(WComplex& r, const WComplex& a, const WComplex& b) {
-  if (WAbs1(b) < control::Tiny) return 22;
+  if (WMag1(b) < control::Tiny) return 22;
   WComplex q = WSmith(a, b);
   const bool over = WRangeCheck(q);
   r = q;
@@ -155,37 +166,16 @@ inline WReal WRsqrt(WReal x) {
 }
 
 // sqrt(x) for x >= 0 in the working format, rounded toward zero like every
-// other operation: the estimate x / sqrt(x) is corrected on the 64-bit
-// mantissa with exact integer squares, so that perfect squares give their
-// exact roots (the pivot of [3; 4] is exactly 5). 0 below the normal range.
+// other operation: the largest working value whose square does not exceed x,
+// so that perfect squares give their exact roots (the pivot of [3; 4] is
+// exactly 5). The hardware square root is correctly rounded in the current
+// rounding direction at the 64-bit mantissa of the working format, which
+// under rounding toward zero is that truncated root. 0 below the normal
+// range.
 inline WReal WSqrt(WReal x) {
   if (!(x >= 0x1p-16000L)) return 0;
   if (!(x <= 0x1p16000L)) return x;  // beyond any value the routines form
-  const WReal estimate = x * WRsqrt(x);
-  std::uint64_t mx, my;
-  std::uint16_t ex, ey;
-  std::memcpy(&mx, &x, 8);
-  std::memcpy(&ex, reinterpret_cast<const char*>(&x) + 8, 2);
-  std::memcpy(&my, &estimate, 8);
-  std::memcpy(&ey, reinterpret_cast<const char*>(&estimate) + 8, 2);
-  // x = mx * 2^k; with N = mx * 2^s, (k - s) even and N in [2^126, 2^128),
-  // sqrt(x) = sqrt(N) * 2^((k - s) / 2) and floor(sqrt(N)) has 64 bits.
-  const int k = int(ex & 0x7fff) - 16383 - 63;
-  const int s = ((k - 63) % 2 == 0) ? 63 : 64;
-  using U128 = unsigned __int128;
-  const U128 N = U128(mx) << s;
-  const int half = (k - s) / 2;
-  // The estimate's mantissa at the scale 2^half (it lies within a few units).
-  const int shift = (int(ey & 0x7fff) - 16383 - 63) - half;
-  std::uint64_t r = shift == 0 ? my : shift < 0 ? (my >> (-shift)) : ~std::uint64_t(0);
-  if (r < (std::uint64_t(1) << 63)) r = std::uint64_t(1) << 63;
-  while (U128(r) * r > N) --r;
-  while (r != ~std::uint64_t(0) && U128(r + 1) * (r + 1) <= N) ++r;
-  const std::uint16_t er = std::uint16_t(16383 + 63 + half);
-  WReal root = 0;
-  std::memcpy(reinterpret_cast<char*>(&root), &r, 8);
-  std::memcpy(reinterpret_cast<char*>(&root) + 8, &er, 2);
-  return root;
+  return __builtin_sqrtl(x);
 }
 
 // sqrt(a^2 + b^2) for working values of stored-real size; exact when one of
@@ -218,7 +208,8 @@ inline void WStore(WComplex& cell, const WComplex& v) { cell = v; }
 // so that nothing after it faults.
 inline void WStore(values::Complex& cell, const WComplex& v) {
   if (!WBeyondStorage(v)) {
-    cell = ToStored(v);
+    cell.re = double(v.re);
+    cell.im = double(v.im);
     return;
   }
   control::ExecutionError(21);

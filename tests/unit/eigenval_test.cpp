@@ -357,6 +357,19 @@ TEST_F(EigenTest, IterationLimitAndRangeGuards) {
 
 namespace {
 
+// Elements near the largest stored real: the reduction forms a difference
+// beyond storage, which is the overflow error, with one output and with two.
+TEST_F(EigenTest, ReductionBeyondStorageIsOverflow) {
+  Dense D(4, 4);
+  const long double rows[4][4] = {{1, 2, 3, 1.5e308L}, {4, 5, 6, -1.5e308L}, {7, 8, 9, 1e308L}, {1, 3, 5, 7}};
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) D(i, j) = rows[i - 1][j - 1];
+  Matrix A = ToMatrix(D), E, V, Dm;
+  EXPECT_EXECUTION_ERROR(21, numeric::Eigenvalues(E, A), &E);
+  EXPECT_EXECUTION_ERROR(21, numeric::EigenSystem(V, Dm, A), &V, &Dm);
+  values::DisposeMatrix(A);
+}
+
 // A key pressed during the iteration leads to the question "Abort"; 'Y'
 // ends the computation with the break error, 'N' lets it go on.
 TEST_F(EigenTest, KeyAnsweredYesBreaksTheIteration) {

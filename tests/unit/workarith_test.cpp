@@ -57,6 +57,25 @@ TEST(WorkArith, SquareRootIsTruncatedAndExactOnSquares) {
   }
 }
 
+// The root is truncated over the whole normal range of the working format,
+// far beyond the stored reals, up to the limits where WSqrt gives 0 and x.
+TEST(WorkArith, SquareRootIsTruncatedOverTheWorkingRange) {
+  std::mt19937_64 g(2);
+  std::uniform_real_distribution<double> mant(1, 2);
+  for (int e : {-15999, -12001, -4000, -1023, 1024, 4001, 12000, 15999}) {
+    WReal scale = 1;
+    for (int k = 0; k < (e < 0 ? -e : e); ++k) scale = e < 0 ? scale / 2 : scale * 2;
+    for (int i = 0; i < 2000; ++i) {
+      const WReal x = WReal(mant(g)) * scale;
+      ASSERT_TRUE(IsTruncatedRoot(numeric::WSqrt(x), x)) << e;
+    }
+  }
+  WReal below = 1, above = 1;
+  for (int k = 0; k < 16001; ++k) below /= 2, above *= 2;
+  EXPECT_EQ(numeric::WSqrt(below), 0);
+  EXPECT_EQ(numeric::WSqrt(above), above);
+}
+
 class WorkGuards : public densetest::DenseTest {};
 
 // The guarded product and quotient keep the band Tiny..Huge as CMul and CDiv
