@@ -49,6 +49,14 @@ double Stored(Real x, bool& over) {
 void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
   Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
+  // Both parts in range (always, but for inputs near the largest stored
+  // real): stored straight from the working format, without passing through
+  // the select of Stored.
+  if (__builtin_expect(Abs(re) <= DBL_MAX && Abs(im) <= DBL_MAX, 1)) {
+    acc.re = double(re);
+    acc.im = double(im);
+    return;
+  }
   acc.re = Stored(re, over);
   acc.im = Stored(im, over);
 }
@@ -63,6 +71,11 @@ Real Abs1(const Complex& z) { return Abs(Real(z.re)) + Abs(Real(z.im)); }
 void SubtractProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
   Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
+  if (__builtin_expect(Abs(re) <= DBL_MAX && Abs(im) <= DBL_MAX, 1)) {
+    acc.re = double(re);
+    acc.im = double(im);
+    return;
+  }
   acc.re = Stored(re, over);
   acc.im = Stored(im, over);
 }

@@ -2,6 +2,9 @@
 // of complex matrices of at most 10 rows and columns.
 #include "numeric/svdecomp.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "control/qverrors.h"
 #include "env/qvdos.h"
 
@@ -27,9 +30,12 @@ constexpr WComplex Zero{0, 0};
 // and the bidiagonal form, read off the two diagonals, would then be wrong.)
 constexpr WReal TinySquared = WReal(control::Tiny) * control::Tiny;
 
+// The working zero is all zero bytes, so rows 1..n are cleared as bytes,
+// which is far cheaper than storing 80-bit zeros one by one.
 void SetIdentity(WWork& X, unsigned n) {
-  for (unsigned i = 1; i <= n; ++i)
-    for (unsigned j = 1; j <= n; ++j) X.a[i][j] = WComplex{i == j ? 1.0L : 0.0L, 0};
+  static_assert(std::is_trivially_copyable_v<WComplex>);
+  std::memset(&X.a[1][0], 0, sizeof(X.a[0]) * n);
+  for (unsigned i = 1; i <= n; ++i) X.a[i][i].re = 1;
 }
 
 // z := z * u.
@@ -351,18 +357,22 @@ bool Load(SvdWork& w, const Matrix& A) {
 
 // M := the leading rows-by-cols block of X (transposed when asked), after a
 // test that every element can be stored (only inputs near the largest stored
-// real come close); ExecutionError 21 otherwise.
+// real come close); ExecutionError 21 otherwise. Each element is read once:
+// tested and rounded into a local block, which is copied when all passed.
 void Store(Matrix& M, const WWork& X, unsigned rows, unsigned cols, bool transpose = false) {
+  Complex out[values::WorkOrder * values::WorkOrder];
   for (unsigned i = 1; i <= rows; ++i)
-    for (unsigned j = 1; j <= cols; ++j)
-      if (WBeyondStorage(transpose ? X.a[j][i] : X.a[i][j])) {
+    for (unsigned j = 1; j <= cols; ++j) {
+      const WComplex& z = transpose ? X.a[j][i] : X.a[i][j];
+      if (WBeyondStorage(z)) {
         ExecutionError(ErrOverflow);
         return;
       }
+      out[(i - 1) * cols + (j - 1)] = ToStored(z);
+    }
   values::NewMatrix(M, rows, cols);
   if (ErrorFlag) return;
-  for (unsigned i = 1; i <= rows; ++i)
-    for (unsigned j = 1; j <= cols; ++j) values::Elem(M, int(i), int(j)) = ToStored(transpose ? X.a[j][i] : X.a[i][j]);
+  std::memcpy(M.elems, out, sizeof(Complex) * rows * cols);
 }
 
 }  // namespace
