@@ -226,6 +226,7 @@ void ReflectColumnWith(SvdWork& w, int k, int j, const Reflector& h, const Vecto
   // H a = a - v (v' a) / gamma for the columns right of the pivot.
   for (int c = j + 1; c <= n; ++c) {
     WReal gr = h.v0 * A[k][c].re, gi = h.v0 * A[k][c].im;
+#pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
       const WComplex vi = v[i], a = A[i][c];
       gr += vi.re * a.re + vi.im * a.im;
@@ -235,6 +236,7 @@ void ReflectColumnWith(SvdWork& w, int k, int j, const Reflector& h, const Vecto
     gi /= h.gamma;
     A[k][c].re -= gr * h.v0;
     A[k][c].im -= gi * h.v0;
+#pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
       const WComplex vi = v[i];
       A[i][c].re -= gr * vi.re - gi * vi.im;
@@ -247,7 +249,8 @@ void ReflectColumnWith(SvdWork& w, int k, int j, const Reflector& h, const Vecto
     auto& U = w.QRUnitary.a;
     for (int r = 1; r <= m; ++r) {
       WReal gr = h.v0 * U[r][k].re, gi = h.v0 * U[r][k].im;
-      for (int i = k + 1; i <= m; ++i) {
+  #pragma GCC unroll 1
+    for (int i = k + 1; i <= m; ++i) {
         const WComplex vi = v[i], u = U[r][i];
         gr += u.re * vi.re - u.im * vi.im;
         gi += u.re * vi.im + u.im * vi.re;
@@ -256,7 +259,8 @@ void ReflectColumnWith(SvdWork& w, int k, int j, const Reflector& h, const Vecto
       gi /= h.gamma;
       U[r][k].re -= gr * h.v0;
       U[r][k].im -= gi * h.v0;
-      for (int i = k + 1; i <= m; ++i) {
+  #pragma GCC unroll 1
+    for (int i = k + 1; i <= m; ++i) {
         const WComplex vi = v[i];  // times conj(v)
         U[r][i].re -= gr * vi.re + gi * vi.im;
         U[r][i].im -= gi * vi.re - gr * vi.im;
@@ -301,6 +305,7 @@ void ApplyRowReflection(WWork& X, int first, int last, const Row& row, int j, in
   for (int r = first; r <= last; ++r) {
     auto& x = X.a[r];
     WReal gr = h.v0 * x[j].re, gi = h.v0 * x[j].im;
+#pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
       const WComplex a = row[c];  // v_c = conj(a)
       gr += x[c].re * a.re + x[c].im * a.im;
@@ -310,6 +315,7 @@ void ApplyRowReflection(WWork& X, int first, int last, const Row& row, int j, in
     gi /= h.gamma;
     x[j].re -= gr * h.v0;
     x[j].im -= gi * h.v0;
+#pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
       const WComplex a = row[c];  // conj(v_c) = a
       x[c].re -= gr * a.re - gi * a.im;
