@@ -7,6 +7,7 @@
 
 #include "control/qverrors.h"
 #include "env/qvdos.h"
+#include "numeric/workroot.h"
 
 namespace numeric {
 
@@ -46,7 +47,7 @@ inline void Scale(WComplex& z, const WComplex& u) {
 
 // The unit factor p / |p|; FALSE when |p| is below Tiny.
 bool UnitPhase(const WComplex& p, WComplex& u, WReal& r) {
-  r = WHypot(p.re, p.im);
+  r = WRootHypot(p.re, p.im);
   if (r < Tiny) return false;
   u = WComplex{p.re / r, p.im / r};
   return true;
@@ -176,7 +177,7 @@ struct Reflector {
 };
 
 Reflector MakeReflector(WReal alpha, WReal s) {
-  WReal sigma = WSqrt(alpha * alpha + s);
+  WReal sigma = WRoot(alpha * alpha + s);
   WReal sigmaP = alpha >= 0 ? -sigma : sigma;
   return Reflector{alpha - sigmaP, sigma * sigma - alpha * sigmaP, sigmaP};
 }
@@ -473,7 +474,7 @@ void Sweeps(SvdWork& w, int k) {
     // Shift from the trailing 2-by-2 block.
     WReal x = W[l], y = W[k - 1], g = E[k - 1], h = E[k], z = W[k];
     WReal f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
-    g = WHypot(f, 1);
+    g = WRootHypot(f, 1);
     f = ((x - z) * (x + z) + h * (y / (f + (f >= 0 ? g : -g)) - h)) / x;
 
     // Chase the bulge down the block; a zero norm keeps the previous c and s.
