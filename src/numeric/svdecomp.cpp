@@ -129,6 +129,68 @@ void ApplyChain(WWork& X, unsigned rows, Rotations& q) {
     });
 }
 
+// One part (re or im) of the row x through two chains A and B over the same
+// columns, B after A: B's rotation j needs element j+1 as A leaves it, so B
+// runs one column behind A and each element is loaded and stored once for
+// both. Every value is formed from the same operands by the same expression
+// as in two passes of ApplyChainWith. REQUIRES: both prepared as Splits.
+template <WReal WComplex::*part>
+inline void ApplyPairPart(WComplex* x, const Rotations& A, const Rotations& B) {
+  const int f = A.first, l = A.last;
+  WReal carryA = x[f].*part, carryB;
+  {
+    const WReal z = x[f + 1].*part, c = A.cs[f].Join(), s = A.ss[f].Join();
+    carryB = carryA * c + z * s;  // element f after A: where B starts
+    carryA = z * c - carryA * s;
+  }
+#pragma GCC unroll 1
+  for (int p = f + 1; p <= l; ++p) {
+    const WReal z = x[p + 1].*part, c = A.cs[p].Join(), s = A.ss[p].Join();
+    const WReal y = carryA * c + z * s;  // element p after A
+    carryA = z * c - carryA * s;
+    const WReal cb = B.cs[p - 1].Join(), sb = B.ss[p - 1].Join();
+    x[p - 1].*part = carryB * cb + y * sb;
+    carryB = y * cb - carryB * sb;
+  }
+  const WReal cb = B.cs[l].Join(), sb = B.ss[l].Join();
+  x[l].*part = carryB * cb + carryA * sb;
+  x[l + 1].*part = carryA * cb - carryB * sb;
+}
+
+// The chains of successive sweeps on one factor, applied two at a time
+// where they cover the same columns (they do while the split point stays),
+// else one by one; always in the order they were made. Flush before
+// anything else touches the factor.
+class ChainQueue {
+ public:
+  ChainQueue(WWork& x, unsigned rows) : x_(x), rows_(rows) {}
+  ~ChainQueue() { Flush(); }
+  void Push(Rotations& q) {
+    if (q.last < q.first) return;
+    if (held_ && pending_.first == q.first && pending_.last == q.last && pending_.Prepare() && q.Prepare()) {
+      for (unsigned r = 1; r <= rows_; ++r) {
+        ApplyPairPart<&WComplex::re>(x_.a[r], pending_, q);
+        ApplyPairPart<&WComplex::im>(x_.a[r], pending_, q);
+      }
+      held_ = false;
+      return;
+    }
+    Flush();
+    pending_ = q;
+    held_ = true;
+  }
+  void Flush() {
+    if (held_) ApplyChain(x_, rows_, pending_);
+    held_ = false;
+  }
+
+ private:
+  WWork& x_;
+  unsigned rows_;
+  Rotations pending_;
+  bool held_ = false;
+};
+
 // Rotations first..last on the column pairs (pivot, i), in order.
 void ApplyFan(WWork& X, unsigned rows, int pivot, const Rotations& q) {
   if (q.last < q.first) return;
@@ -426,6 +488,8 @@ void Sweeps(SvdWork& w, int k) {
   // remainder also counts as negligible below RelativeSplit of its
   // neighbours; only then is the count exceeded. Values that converge
   // under the absolute rule are untouched.
+  // The chains of the left and right factors (used only with vectors).
+  ChainQueue leftChains(w.QRUnitary, w.m), rightChains(w.SVDRight, w.n);
   bool relative = false;
   auto negligible = [&](int l) {
     const WReal e = WAbs(E[l]);
@@ -467,7 +531,10 @@ void Sweeps(SvdWork& w, int k) {
           fan.last = i;
         }
       }
-      if constexpr (vectors) ApplyFan(w.QRUnitary, w.m, l - 1, fan);
+      if constexpr (vectors) {
+        leftChains.Flush();
+        ApplyFan(w.QRUnitary, w.m, l - 1, fan);
+      }
     }
     if (l == k) return;  // w[k] has converged
 
@@ -508,8 +575,8 @@ void Sweeps(SvdWork& w, int k) {
       }
     }
     if constexpr (vectors) {
-      ApplyChain(w.SVDRight, w.n, right);
-      ApplyChain(w.QRUnitary, w.m, left);
+      rightChains.Push(right);
+      leftChains.Push(left);
     }
     E[l] = 0;
     E[k] = f;
