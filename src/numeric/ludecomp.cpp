@@ -326,6 +326,13 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
     }
     const Divisor pivot(a[i][i]);
     for (unsigned c = 1; c <= n; c++) {
+      // A zero dividend (the columns whose 1 lies below row i, and any sum
+      // that came out zero) gives a quotient of size 0, which the range
+      // check makes exact zero: stored negated, that is -0 in both parts.
+      if (b[i][c].re == 0 && b[i][c].im == 0) {
+        b[i][c] = Complex{-0.0, -0.0};
+        continue;
+      }
       if (!pivot.Divide(b[i][c], b[i][c])) return;
       b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
     }
