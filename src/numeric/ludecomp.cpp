@@ -49,6 +49,14 @@ double Stored(Real x, bool& over) {
 void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
   Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
+  // Both parts in range (always, but for inputs near the largest stored
+  // real): stored straight from the working format, without passing through
+  // the select of Stored.
+  if (__builtin_expect(Abs(re) <= DBL_MAX && Abs(im) <= DBL_MAX, 1)) {
+    acc.re = double(re);
+    acc.im = double(im);
+    return;
+  }
   acc.re = Stored(re, over);
   acc.im = Stored(im, over);
 }
@@ -63,6 +71,11 @@ Real Abs1(const Complex& z) { return Abs(Real(z.re)) + Abs(Real(z.im)); }
 void SubtractProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
   Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
+  if (__builtin_expect(Abs(re) <= DBL_MAX && Abs(im) <= DBL_MAX, 1)) {
+    acc.re = double(re);
+    acc.im = double(im);
+    return;
+  }
   acc.re = Stored(re, over);
   acc.im = Stored(im, over);
 }
@@ -313,6 +326,13 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
     }
     const Divisor pivot(a[i][i]);
     for (unsigned c = 1; c <= n; c++) {
+      // A zero dividend (the columns whose 1 lies below row i, and any sum
+      // that came out zero) gives a quotient of size 0, which the range
+      // check makes exact zero: stored negated, that is -0 in both parts.
+      if (b[i][c].re == 0 && b[i][c].im == 0) {
+        b[i][c] = Complex{-0.0, -0.0};
+        continue;
+      }
       if (!pivot.Divide(b[i][c], b[i][c])) return;
       b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
     }

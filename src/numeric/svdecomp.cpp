@@ -2,8 +2,12 @@
 // of complex matrices of at most 10 rows and columns.
 #include "numeric/svdecomp.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "control/qverrors.h"
 #include "env/qvdos.h"
+#include "numeric/workroot.h"
 
 namespace numeric {
 
@@ -27,9 +31,12 @@ constexpr WComplex Zero{0, 0};
 // and the bidiagonal form, read off the two diagonals, would then be wrong.)
 constexpr WReal TinySquared = WReal(control::Tiny) * control::Tiny;
 
+// The working zero is all zero bytes, so rows 1..n are cleared as bytes,
+// which is far cheaper than storing 80-bit zeros one by one.
 void SetIdentity(WWork& X, unsigned n) {
-  for (unsigned i = 1; i <= n; ++i)
-    for (unsigned j = 1; j <= n; ++j) X.a[i][j] = WComplex{i == j ? 1.0L : 0.0L, 0};
+  static_assert(std::is_trivially_copyable_v<WComplex>);
+  std::memset(&X.a[1][0], 0, sizeof(X.a[0]) * n);
+  for (unsigned i = 1; i <= n; ++i) X.a[i][i].re = 1;
 }
 
 // z := z * u.
@@ -40,10 +47,36 @@ inline void Scale(WComplex& z, const WComplex& u) {
 
 // The unit factor p / |p|; FALSE when |p| is below Tiny.
 bool UnitPhase(const WComplex& p, WComplex& u, WReal& r) {
-  r = WHypot(p.re, p.im);
+  r = WRootHypot(p.re, p.im);
   if (r < Tiny) return false;
   u = WComplex{p.re / r, p.im / r};
   return true;
+}
+
+// A working value held as two stored reals, hi = x rounded to a stored real
+// and lo = x - hi, whose sum in the working format is x again, bit for bit.
+// Loading the pair and adding it costs far less than loading an 80-bit
+// value, which pays where a value is read many times (the coefficients of
+// the rotations and the vectors of the reflections).
+struct Split {
+  double hi, lo;
+  WReal Join() const { return WReal(hi) + lo; }
+};
+
+// x as a Split; FALSE when the pair would not give x back: a magnitude
+// outside 2^-960..2^1000 (lo would lose bits, or hi could not be formed).
+// A zero keeps its sign in both halves, so that it joins to itself.
+inline bool SplitExactly(WReal x, Split& out) {
+  if (x == 0) {
+    out.hi = double(x);
+    out.lo = out.hi;
+    return true;
+  }
+  const WReal a = WAbs(x);
+  if (!(a >= 0x1p-960L && a <= 0x1p1000L)) return false;
+  out.hi = double(x);
+  out.lo = double(x - out.hi);
+  return out.Join() == x;
 }
 
 // The plane rotations of one sweep, recorded while the bidiagonal is
@@ -54,24 +87,109 @@ bool UnitPhase(const WComplex& p, WComplex& u, WReal& r) {
 struct Rotations {
   WReal c[values::WorkOrder + 1], s[values::WorkOrder + 1];
   int first = 0, last = -1;  // rotation j acts on columns (j, j+1), or (pivot, j)
+  // The coefficients as Splits, for the rows; valid when Prepare says so.
+  Split cs[values::WorkOrder + 1], ss[values::WorkOrder + 1];
+  bool Prepare() {
+    for (int j = first; j <= last; ++j)
+      if (!SplitExactly(c[j], cs[j]) || !SplitExactly(s[j], ss[j])) return false;
+    return true;
+  }
 };
 
 // Rotations first..last on the column pairs (j, j+1), in order:
-// (y, z) := (y*c + z*s, z*c - y*s).
-void ApplyChain(WWork& X, unsigned rows, const Rotations& q) {
-  if (q.last < q.first) return;
+// (y, z) := (y*c + z*s, z*c - y*s); coef(j, c, s) gives rotation j.
+template <class Coef>
+inline void ApplyChainWith(WWork& X, unsigned rows, int first, int last, Coef coef) {
   for (unsigned r = 1; r <= rows; ++r) {
     auto& x = X.a[r];
-    WComplex carry = x[q.first];
-    for (int j = q.first; j <= q.last; ++j) {
+    WComplex carry = x[first];
+#pragma GCC unroll 1
+    for (int j = first; j <= last; ++j) {
       const WComplex z = x[j + 1];
-      const WReal c = q.c[j], s = q.s[j];
+      WReal c, s;
+      coef(j, c, s);
       x[j] = WComplex{carry.re * c + z.re * s, carry.im * c + z.im * s};
       carry = WComplex{z.re * c - carry.re * s, z.im * c - carry.im * s};
     }
-    x[q.last + 1] = carry;
+    x[last + 1] = carry;
   }
 }
+
+void ApplyChain(WWork& X, unsigned rows, Rotations& q) {
+  if (q.last < q.first) return;
+  if (q.Prepare())
+    ApplyChainWith(X, rows, q.first, q.last, [&q](int j, WReal& c, WReal& s) {
+      c = q.cs[j].Join();
+      s = q.ss[j].Join();
+    });
+  else
+    ApplyChainWith(X, rows, q.first, q.last, [&q](int j, WReal& c, WReal& s) {
+      c = q.c[j];
+      s = q.s[j];
+    });
+}
+
+// One part (re or im) of the row x through two chains A and B over the same
+// columns, B after A: B's rotation j needs element j+1 as A leaves it, so B
+// runs one column behind A and each element is loaded and stored once for
+// both. Every value is formed from the same operands by the same expression
+// as in two passes of ApplyChainWith. REQUIRES: both prepared as Splits.
+template <WReal WComplex::*part>
+inline void ApplyPairPart(WComplex* x, const Rotations& A, const Rotations& B) {
+  const int f = A.first, l = A.last;
+  WReal carryA = x[f].*part, carryB;
+  {
+    const WReal z = x[f + 1].*part, c = A.cs[f].Join(), s = A.ss[f].Join();
+    carryB = carryA * c + z * s;  // element f after A: where B starts
+    carryA = z * c - carryA * s;
+  }
+#pragma GCC unroll 1
+  for (int p = f + 1; p <= l; ++p) {
+    const WReal z = x[p + 1].*part, c = A.cs[p].Join(), s = A.ss[p].Join();
+    const WReal y = carryA * c + z * s;  // element p after A
+    carryA = z * c - carryA * s;
+    const WReal cb = B.cs[p - 1].Join(), sb = B.ss[p - 1].Join();
+    x[p - 1].*part = carryB * cb + y * sb;
+    carryB = y * cb - carryB * sb;
+  }
+  const WReal cb = B.cs[l].Join(), sb = B.ss[l].Join();
+  x[l].*part = carryB * cb + carryA * sb;
+  x[l + 1].*part = carryA * cb - carryB * sb;
+}
+
+// The chains of successive sweeps on one factor, applied two at a time
+// where they cover the same columns (they do while the split point stays),
+// else one by one; always in the order they were made. Flush before
+// anything else touches the factor.
+class ChainQueue {
+ public:
+  ChainQueue(WWork& x, unsigned rows) : x_(x), rows_(rows) {}
+  ~ChainQueue() { Flush(); }
+  void Push(Rotations& q) {
+    if (q.last < q.first) return;
+    if (held_ && pending_.first == q.first && pending_.last == q.last && pending_.Prepare() && q.Prepare()) {
+      for (unsigned r = 1; r <= rows_; ++r) {
+        ApplyPairPart<&WComplex::re>(x_.a[r], pending_, q);
+        ApplyPairPart<&WComplex::im>(x_.a[r], pending_, q);
+      }
+      held_ = false;
+      return;
+    }
+    Flush();
+    pending_ = q;
+    held_ = true;
+  }
+  void Flush() {
+    if (held_) ApplyChain(x_, rows_, pending_);
+    held_ = false;
+  }
+
+ private:
+  WWork& x_;
+  unsigned rows_;
+  Rotations pending_;
+  bool held_ = false;
+};
 
 // Rotations first..last on the column pairs (pivot, i), in order.
 void ApplyFan(WWork& X, unsigned rows, int pivot, const Rotations& q) {
@@ -121,7 +239,7 @@ struct Reflector {
 };
 
 Reflector MakeReflector(WReal alpha, WReal s) {
-  WReal sigma = WSqrt(alpha * alpha + s);
+  WReal sigma = WRoot(alpha * alpha + s);
   WReal sigmaP = alpha >= 0 ? -sigma : sigma;
   return Reflector{alpha - sigmaP, sigma * sigma - alpha * sigmaP, sigmaP};
 }
@@ -150,30 +268,42 @@ void PhaseColumn(SvdWork& w, int k, int j) {
     for (unsigned i = 1; i <= w.n; ++i) Scale(w.SVDRight.a[i][j], cu);
 }
 
-void ReflectColumn(SvdWork& w, int k, int j) {
+namespace {
+
+// A vector of complex working values as Splits (see Split), for the
+// reflections, which read their vector once for every column or row they
+// act on.
+struct SplitVector {
+  Split re[values::WorkOrder + 1], im[values::WorkOrder + 1];
+  // FALSE when an element cannot be held exactly (then it is not used).
+  bool Set(int i, const WComplex& z) { return SplitExactly(z.re, re[i]) && SplitExactly(z.im, im[i]); }
+  WComplex operator[](int i) const { return WComplex{re[i].Join(), im[i].Join()}; }
+};
+
+// The reflection of ReflectColumn, with v(i) the element i of the vector
+// below the pivot (the elements k+1..m of column j).
+template <class Vector>
+void ReflectColumnWith(SvdWork& w, int k, int j, const Reflector& h, const Vector& v) {
   auto& A = w.QRWork.a;
   const int m = int(w.m), n = int(w.n);
-  WReal s = 0;
-  for (int i = k + 1; i <= m; ++i) s += A[i][j].re * A[i][j].re + A[i][j].im * A[i][j].im;
-  if (s < TinySquared) return;
-  const Reflector h = MakeReflector(A[k][j].re, s);
-
   // H a = a - v (v' a) / gamma for the columns right of the pivot.
   for (int c = j + 1; c <= n; ++c) {
     WReal gr = h.v0 * A[k][c].re, gi = h.v0 * A[k][c].im;
+#pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex v = A[i][j], a = A[i][c];
-      gr += v.re * a.re + v.im * a.im;
-      gi += v.re * a.im - v.im * a.re;
+      const WComplex vi = v[i], a = A[i][c];
+      gr += vi.re * a.re + vi.im * a.im;
+      gi += vi.re * a.im - vi.im * a.re;
     }
     gr /= h.gamma;
     gi /= h.gamma;
     A[k][c].re -= gr * h.v0;
     A[k][c].im -= gi * h.v0;
+#pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex v = A[i][j];
-      A[i][c].re -= gr * v.re - gi * v.im;
-      A[i][c].im -= gr * v.im + gi * v.re;
+      const WComplex vi = v[i];
+      A[i][c].re -= gr * vi.re - gi * vi.im;
+      A[i][c].im -= gr * vi.im + gi * vi.re;
     }
   }
 
@@ -182,23 +312,49 @@ void ReflectColumn(SvdWork& w, int k, int j) {
     auto& U = w.QRUnitary.a;
     for (int r = 1; r <= m; ++r) {
       WReal gr = h.v0 * U[r][k].re, gi = h.v0 * U[r][k].im;
-      for (int i = k + 1; i <= m; ++i) {
-        const WComplex v = A[i][j], u = U[r][i];
-        gr += u.re * v.re - u.im * v.im;
-        gi += u.re * v.im + u.im * v.re;
+  #pragma GCC unroll 1
+    for (int i = k + 1; i <= m; ++i) {
+        const WComplex vi = v[i], u = U[r][i];
+        gr += u.re * vi.re - u.im * vi.im;
+        gi += u.re * vi.im + u.im * vi.re;
       }
       gr /= h.gamma;
       gi /= h.gamma;
       U[r][k].re -= gr * h.v0;
       U[r][k].im -= gi * h.v0;
-      for (int i = k + 1; i <= m; ++i) {
-        const WComplex v = A[i][j];  // times conj(v)
-        U[r][i].re -= gr * v.re + gi * v.im;
-        U[r][i].im -= gi * v.re - gr * v.im;
+  #pragma GCC unroll 1
+    for (int i = k + 1; i <= m; ++i) {
+        const WComplex vi = v[i];  // times conj(v)
+        U[r][i].re -= gr * vi.re + gi * vi.im;
+        U[r][i].im -= gi * vi.re - gr * vi.im;
       }
     }
   }
+}
 
+// The column j of A below row k, read in place.
+struct ColumnOf {
+  const WWork& X;
+  int j;
+  const WComplex& operator[](int i) const { return X.a[i][j]; }
+};
+
+}  // namespace
+
+void ReflectColumn(SvdWork& w, int k, int j) {
+  auto& A = w.QRWork.a;
+  const int m = int(w.m);
+  WReal s = 0;
+  for (int i = k + 1; i <= m; ++i) s += A[i][j].re * A[i][j].re + A[i][j].im * A[i][j].im;
+  if (s < TinySquared) return;
+  const Reflector h = MakeReflector(A[k][j].re, s);
+  SplitVector v;
+  bool split = true;
+  for (int i = k + 1; i <= m && split; ++i) split = v.Set(i, A[i][j]);
+  if (split)
+    ReflectColumnWith(w, k, j, h, v);
+  else
+    ReflectColumnWith(w, k, j, h, ColumnOf{w.QRWork, j});
   A[k][j] = WComplex{h.pivot, 0};
   for (int i = k + 1; i <= m; ++i) A[i][j] = Zero;
 }
@@ -207,10 +363,12 @@ namespace {
 
 // X := X H for rows first..last, where H is the reflection of ReflectRow with
 // v = (v0, conj(row[j+1..n])).
-void ApplyRowReflection(WWork& X, int first, int last, const WComplex* row, int j, int n, const Reflector& h) {
+template <class Row>
+void ApplyRowReflection(WWork& X, int first, int last, const Row& row, int j, int n, const Reflector& h) {
   for (int r = first; r <= last; ++r) {
     auto& x = X.a[r];
     WReal gr = h.v0 * x[j].re, gi = h.v0 * x[j].im;
+#pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
       const WComplex a = row[c];  // v_c = conj(a)
       gr += x[c].re * a.re + x[c].im * a.im;
@@ -220,6 +378,7 @@ void ApplyRowReflection(WWork& X, int first, int last, const WComplex* row, int 
     gi /= h.gamma;
     x[j].re -= gr * h.v0;
     x[j].im -= gi * h.v0;
+#pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
       const WComplex a = row[c];  // conj(v_c) = a
       x[c].re -= gr * a.re - gi * a.im;
@@ -237,10 +396,18 @@ void ReflectRow(SvdWork& w, int k, int j) {
   for (int c = j + 1; c <= n; ++c) s += A[k][c].re * A[k][c].re + A[k][c].im * A[k][c].im;
   if (s < TinySquared) return;
   const Reflector h = MakeReflector(A[k][j].re, s);
-  WComplex row[values::WorkOrder + 1];
-  for (int c = j + 1; c <= n; ++c) row[c] = A[k][c];
-  ApplyRowReflection(w.QRWork, k + 1, m, row, j, n, h);
-  if (w.SVDWantVectors) ApplyRowReflection(w.SVDRight, 1, n, row, j, n, h);
+  SplitVector v;
+  bool split = true;
+  for (int c = j + 1; c <= n && split; ++c) split = v.Set(c, A[k][c]);
+  if (split) {
+    ApplyRowReflection(w.QRWork, k + 1, m, v, j, n, h);
+    if (w.SVDWantVectors) ApplyRowReflection(w.SVDRight, 1, n, v, j, n, h);
+  } else {
+    WComplex row[values::WorkOrder + 1];
+    for (int c = j + 1; c <= n; ++c) row[c] = A[k][c];
+    ApplyRowReflection(w.QRWork, k + 1, m, row, j, n, h);
+    if (w.SVDWantVectors) ApplyRowReflection(w.SVDRight, 1, n, row, j, n, h);
+  }
   A[k][j] = WComplex{h.pivot, 0};
   for (int c = j + 1; c <= n; ++c) A[k][c] = Zero;
 }
@@ -259,18 +426,22 @@ bool Load(SvdWork& w, const Matrix& A) {
 
 // M := the leading rows-by-cols block of X (transposed when asked), after a
 // test that every element can be stored (only inputs near the largest stored
-// real come close); ExecutionError 21 otherwise.
+// real come close); ExecutionError 21 otherwise. Each element is read once:
+// tested and rounded into a local block, which is copied when all passed.
 void Store(Matrix& M, const WWork& X, unsigned rows, unsigned cols, bool transpose = false) {
+  Complex out[values::WorkOrder * values::WorkOrder];
   for (unsigned i = 1; i <= rows; ++i)
-    for (unsigned j = 1; j <= cols; ++j)
-      if (WBeyondStorage(transpose ? X.a[j][i] : X.a[i][j])) {
+    for (unsigned j = 1; j <= cols; ++j) {
+      const WComplex& z = transpose ? X.a[j][i] : X.a[i][j];
+      if (WBeyondStorage(z)) {
         ExecutionError(ErrOverflow);
         return;
       }
+      out[(i - 1) * cols + (j - 1)] = ToStored(z);
+    }
   values::NewMatrix(M, rows, cols);
   if (ErrorFlag) return;
-  for (unsigned i = 1; i <= rows; ++i)
-    for (unsigned j = 1; j <= cols; ++j) values::Elem(M, int(i), int(j)) = ToStored(transpose ? X.a[j][i] : X.a[i][j]);
+  std::memcpy(M.elems, out, sizeof(Complex) * rows * cols);
 }
 
 }  // namespace
@@ -302,17 +473,23 @@ void QROnly(Matrix& Q, const Matrix& A) {
   values::DisposeMatrix(R);
 }
 
-void BidiagonalSweep(SvdWork& w, int k) {
+namespace {
+
+// BidiagonalSweep with the accumulation of the factors fixed at compile
+// time: without vectors the rotations are not recorded at all.
+template <bool vectors>
+void Sweeps(SvdWork& w, int k) {
   WReal* const W = w.SVDDiag;
   WReal* const E = w.SVDSuper;
   const WReal tol = w.SVDTol;
-  const bool vectors = w.SVDWantVectors;
   // Negligibility is absolute (anorm * Tiny). A value whose remainders
   // stall above that bound after the full count of sweeps (the Hilbert
   // matrices of order 9 and 10 do) gets as many sweeps more in which a
   // remainder also counts as negligible below RelativeSplit of its
   // neighbours; only then is the count exceeded. Values that converge
   // under the absolute rule are untouched.
+  // The chains of the left and right factors (used only with vectors).
+  ChainQueue leftChains(w.QRUnitary, w.m), rightChains(w.SVDRight, w.n);
   bool relative = false;
   auto negligible = [&](int l) {
     const WReal e = WAbs(E[l]);
@@ -348,18 +525,23 @@ void BidiagonalSweep(SvdWork& w, int k) {
         W[i] = (f * f + g * g) * r;
         c = g * r;
         s = -f * r;
-        fan.c[i] = c;
-        fan.s[i] = s;
-        fan.last = i;
+        if constexpr (vectors) {
+          fan.c[i] = c;
+          fan.s[i] = s;
+          fan.last = i;
+        }
       }
-      if (vectors) ApplyFan(w.QRUnitary, w.m, l - 1, fan);
+      if constexpr (vectors) {
+        leftChains.Flush();
+        ApplyFan(w.QRUnitary, w.m, l - 1, fan);
+      }
     }
     if (l == k) return;  // w[k] has converged
 
     // Shift from the trailing 2-by-2 block.
     WReal x = W[l], y = W[k - 1], g = E[k - 1], h = E[k], z = W[k];
     WReal f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
-    g = WHypot(f, 1);
+    g = WRootHypot(f, 1);
     f = ((x - z) * (x + z) + h * (y / (f + (f >= 0 ? g : -g)) - h)) / x;
 
     // Chase the bulge down the block; a zero norm keeps the previous c and s.
@@ -379,18 +561,22 @@ void BidiagonalSweep(SvdWork& w, int k) {
       g = g * c - x * s;
       h = y * s;
       y = y * c;
-      right.c[j] = c;
-      right.s[j] = s;
+      if constexpr (vectors) {
+        right.c[j] = c;
+        right.s[j] = s;
+      }
       Rotation(f, h, z, c, s);
       W[j] = z;
       f = c * g + s * y;
       x = c * y - s * g;
-      left.c[j] = c;
-      left.s[j] = s;
+      if constexpr (vectors) {
+        left.c[j] = c;
+        left.s[j] = s;
+      }
     }
-    if (vectors) {
-      ApplyChain(w.SVDRight, w.n, right);
-      ApplyChain(w.QRUnitary, w.m, left);
+    if constexpr (vectors) {
+      rightChains.Push(right);
+      leftChains.Push(left);
     }
     E[l] = 0;
     E[k] = f;
@@ -405,6 +591,15 @@ void BidiagonalSweep(SvdWork& w, int k) {
       return;
     }
   }
+}
+
+}  // namespace
+
+void BidiagonalSweep(SvdWork& w, int k) {
+  if (w.SVDWantVectors)
+    Sweeps<true>(w, k);
+  else
+    Sweeps<false>(w, k);
 }
 
 namespace {
