@@ -31,24 +31,21 @@ namespace control {
 
 namespace {
 
-// Set when a top-level statement (with everything it ran) reported an
-// error; gives exit status 1 in line mode with piped input.
-bool anyStatementFailed = false;
-
 extern "C" void OnInterrupt(int) { env::MarkUserBreak(); }
 
 }  // namespace
 
-void InitModules(const platform::Options& options, bool lineMode) {
+void InitModules(const platform::Options& options, bool lineMode, platform::ScreenBackend* backend,
+                 std::FILE* in, std::FILE* out) {
   // Host first, then every module after those it uses.
   if (options.heap != 0) platform::SetHeapBudget(options.heap);
   platform::SetupArithmetic(platform::TrapRequested());
   InitGlobals();
   env::InitDosServices(options.searchPath.c_str());
-  if (!console::OpenConsole(lineMode)) {
+  if (!console::OpenConsole(lineMode, backend, in, out)) {
     // No full-screen terminal backend in this build: line mode on the terminal.
     std::fputs("qorveld: full-screen mode is not available; using line mode\n", stderr);
-    console::OpenConsole(true);
+    console::OpenConsole(true, nullptr, in, out);
   }
   // The interpreter polls for a break after every instruction: look at the
   // keyboard only once in a while (a real terminal's key test is a system
@@ -107,12 +104,10 @@ void RunScript(int fileIndex) {
   language::ScriptStream = saved;
 }
 
-int RunProgram(const platform::Options& options) {
-  bool lineMode = options.plain || !::isatty(0);
-  bool pipedInput = !::isatty(0);
-  std::signal(SIGINT, OnInterrupt);
-
-  InitModules(options, lineMode);
+bool RunSession(bool (*keepGoing)()) {
+  // Set when a top-level statement (with everything it ran) reported an
+  // error; gives exit status 1 in line mode with piped input.
+  bool anyStatementFailed = false;
   platform::KeepDirectoryListings(true);
   language::InitTables();
 
@@ -123,7 +118,7 @@ int RunProgram(const platform::Options& options) {
   language::ReleaseMFiles();
   if (ErrorFlag) anyStatementFailed = true;
 
-  while (!env::QuitFlag) {
+  while (!env::QuitFlag && (keepGoing == nullptr || keepGoing())) {
     ErrorFlag = false;
     console::EditRequest = false;
     console::ListRequest = false;
@@ -132,6 +127,16 @@ int RunProgram(const platform::Options& options) {
     language::ReleaseMFiles();
     if (console::InputEnded()) break;  // end of input ends the run as QUIT does
   }
+  return anyStatementFailed;
+}
+
+int RunProgram(const platform::Options& options) {
+  bool lineMode = options.plain || !::isatty(0);
+  bool pipedInput = !::isatty(0);
+  std::signal(SIGINT, OnInterrupt);
+
+  InitModules(options, lineMode);
+  bool anyStatementFailed = RunSession();
   console::CloseConsole();
   return (pipedInput && anyStatementFailed) ? 1 : 0;
 }

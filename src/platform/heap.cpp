@@ -14,6 +14,20 @@ std::size_t allocated = 0;
 struct FreeBlock { FreeBlock* next; };
 FreeBlock* smallFree = nullptr;
 constexpr std::size_t SmallBlock = 16;
+
+// Under AddressSanitizer every block goes back to malloc, so that a use of
+// a released 1-by-1 matrix is reported instead of hidden by the free list.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Recycle = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Recycle = false;
+#else
+constexpr bool Recycle = true;
+#endif
+#else
+constexpr bool Recycle = true;
+#endif
 }  // namespace
 
 void SetHeapBudget(std::size_t bytes) { budget = bytes; }
@@ -38,7 +52,7 @@ void HeapFree(void* block, std::size_t bytes) {
   if (block == nullptr) return;
   if (bytes == 0) bytes = 1;
   allocated -= bytes;
-  if (bytes == SmallBlock) {
+  if (Recycle && bytes == SmallBlock) {
     auto* f = static_cast<FreeBlock*>(block);
     f->next = smallFree;
     smallFree = f;

@@ -1,0 +1,3 @@
+function [p, q] = excount(a, b, c)
+p = nargin;
+q = nargout;

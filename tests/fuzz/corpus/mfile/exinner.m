@@ -1,0 +1,2 @@
+function r = exinner(x)
+r = x ./ 0;

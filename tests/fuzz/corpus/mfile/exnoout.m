@@ -1,0 +1,2 @@
+function [y, z] = exnoout(x)
+y = x + 1;

@@ -1,0 +1,2 @@
+function r = exouter(x)
+r = exmiddle(x) + 1;

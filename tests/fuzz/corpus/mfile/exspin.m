@@ -1,0 +1,2 @@
+function exspin
+while 1, end

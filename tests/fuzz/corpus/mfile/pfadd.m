@@ -1,0 +1,3 @@
+function s = pfadd(a, b)
+% the sum of two values
+s = a + b;

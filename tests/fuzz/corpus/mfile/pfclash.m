@@ -1,0 +1,2 @@
+function y = pfother(x)
+y = -x;

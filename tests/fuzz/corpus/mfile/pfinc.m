@@ -1,0 +1,2 @@
+function y = pfinc(y)
+y = y + 1;

@@ -1,0 +1,3 @@
+function [a, b] = pfnargs(x, y, z)
+a = nargin;
+b = nargout;

@@ -1,0 +1,4 @@
+function pfshow(x)
+x
+y = 2 * x
+disp('shown')

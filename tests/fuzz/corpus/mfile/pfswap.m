@@ -1,0 +1,1 @@
+function [b, a] = pfswap(a, b)

@@ -1,0 +1,2 @@
+function y = pfvar
+y = 99;

@@ -1,0 +1,2 @@
+\ this line is wrong
+never = 1

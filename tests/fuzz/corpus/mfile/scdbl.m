@@ -1,0 +1,2 @@
+function y = scdbl(x)
+y = 2 * x;

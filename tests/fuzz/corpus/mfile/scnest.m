@@ -1,0 +1,3 @@
+% calls the other script
+scecho
+sc = sb * 2
