@@ -38,6 +38,11 @@ trap '[ -n "${QV_FUZZ_KEEP:-}" ] || rm -rf "$work"' EXIT
 as_user=()
 if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
   as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
+  # The tree must be readable by nobody (a checkout under /root is not).
+  if ! "${as_user[@]}" test -x "$bin/fuzz_statements" -a -r "$here/qorveld.dict" -a -r "$root/tests/golden"; then
+    echo "run.sh: the build is not readable by user nobody; fuzzing as $(id -un)" >&2
+    as_user=()
+  fi
 fi
 
 # Seeds the committed corpora do not hold: the golden cases, typed as keys
