@@ -42,8 +42,8 @@ bool echo = false;
 std::atomic<bool> inSession{false};
 
 // ---- Watchdog ---------------------------------------------------------------
-// After 300 ms of CPU time in one session, a user break is marked every
-// 20 ms until the session ends, so a loop without end stops at its next poll
+// After 40 ms of CPU time in one session, a user break is marked every
+// 10 ms until the session ends, so a loop without end stops at its next poll
 // as it would for Ctrl-C. (SIGVTALRM: libFuzzer's own timeout uses SIGALRM.)
 
 extern "C" void OnWatchdog(int) { env::MarkUserBreak(); }
@@ -51,8 +51,8 @@ extern "C" void OnWatchdog(int) { env::MarkUserBreak(); }
 void ArmWatchdog(bool on) {
   itimerval t{};
   if (on) {
-    t.it_value.tv_usec = 300 * 1000;
-    t.it_interval.tv_usec = 20 * 1000;
+    t.it_value.tv_usec = 40 * 1000;
+    t.it_interval.tv_usec = 10 * 1000;
   }
   setitimer(ITIMER_VIRTUAL, &t, nullptr);
 }

@@ -14,6 +14,9 @@
 # directory under /tmp, so that no mutated statement can write elsewhere.
 # Findings are copied to ./fuzz-findings/; the exit status is 1 if any.
 # Prints the executions of each target and their total.
+# The whole script is one function, read before it runs: editing this file
+# during a long run does not disturb it.
+main() {
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -109,3 +112,5 @@ if [ "$merge" = 1 ] && [ "$status" = 0 ]; then
   done
 fi
 exit "$status"
+}
+main "$@"

@@ -1,3 +1,0 @@
-function [a, b] = pfnargs(x, y, z)
-a = nargin;
-b = nargout;

@@ -1,2 +1,0 @@
-function y = pfvar
-y = 99;

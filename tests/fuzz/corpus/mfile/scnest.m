@@ -1,3 +1,0 @@
-% calls the other script
-scecho
-sc = sb * 2
