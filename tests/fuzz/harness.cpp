@@ -26,6 +26,7 @@
 #include "env/qvdos.h"
 #include "language/tables.h"
 #include "numeric/mathlibr.h"
+#include "platform/arith.h"
 #include "platform/heap.h"
 #include "platform/options.h"
 
@@ -83,6 +84,8 @@ void BeginSession(bool lineMode, platform::ScreenBackend* backend, std::FILE* in
   options.searchPath = library.string();
   inSession = true;
   control::InitModules(options, lineMode, backend, in, discard);
+  if (platform::TrapRequested() && fegetexcept() != (FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID))
+    Fail("the floating-point traps are not on");
   numeric::RandomSeed = 0;  // rand as in every other run of this input
   // A break marked late in the last session must not reach this one (no key
   // is queued yet, so the poll reads none).

@@ -13,7 +13,8 @@
 # leak detection. Run as root, the fuzzers run as user nobody in a scratch
 # directory under /tmp, so that no mutated statement can write elsewhere.
 # Findings are copied to ./fuzz-findings/; the exit status is 1 if any.
-# Prints the executions of each target and their total.
+# Prints the executions of each target and their total, then replays part
+# of each corpus in rounds to show that sessions leave no memory behind.
 # The whole script is one function, read before it runs: editing this file
 # during a long run does not disturb it.
 main() {
@@ -98,6 +99,12 @@ for t in "${targets[@]}"; do
   fi
 done
 printf '%-12s %12s executions\n' total "$total"
+
+# Sessions must leave nothing behind: replay part of each corpus in rounds.
+for t in "${targets[@]}"; do
+  ( cd "$work/$t" && ls corpus | head -200 | sed 's#^#corpus/#' |
+    xargs "${as_user[@]}" "$bin/replay_$t" 4 2>/dev/null | tail -2 ) || status=1
+done
 
 if [ "$merge" = 1 ] && [ "$status" = 0 ]; then
   for t in "${targets[@]}"; do
