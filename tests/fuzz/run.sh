@@ -102,8 +102,8 @@ printf '%-12s %12s executions\n' total "$total"
 
 # Sessions must leave nothing behind: replay part of each corpus in rounds.
 for t in "${targets[@]}"; do
-  ( cd "$work/$t" && ls corpus | head -200 | sed 's#^#corpus/#' |
-    xargs "${as_user[@]}" "$bin/replay_$t" 4 2>/dev/null | tail -2 ) || status=1
+  ( cd "$work/$t" && files=(corpus/*) &&
+    "${as_user[@]}" "$bin/replay_$t" 4 "${files[@]:0:200}" 2>/dev/null | tail -2 ) || status=1
 done
 
 if [ "$merge" = 1 ] && [ "$status" = 0 ]; then
