@@ -73,10 +73,10 @@ start=$(date +%s.%N)
 "$prog" --plain < soak.in > soak.out 2>/dev/null &
 pid=$!
 samples=()
-while kill -0 "$pid" 2>/dev/null; do
+# The first sample half a second in, once the program has started.
+while sleep 0.5 && kill -0 "$pid" 2>/dev/null; do
   hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
   [ -n "$hwm" ] && samples+=("$hwm")
-  sleep 0.5
 done
 wait "$pid" || true
 end=$(date +%s.%N)
