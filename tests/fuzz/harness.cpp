@@ -178,15 +178,19 @@ void KeyFeed::Bytes(const std::uint8_t* data, std::size_t size) {
 
 void Initialize() {
   if (!sandbox.empty()) return;
-  char pattern[] = "/tmp/qv_fuzz_XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) Fail("cannot make the sandbox directory");
+  // Under $TMPDIR when set: libFuzzer may end the process without running
+  // exit handlers, and run.sh removes its own TMPDIR afterwards.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = (tmp != nullptr && *tmp != 0) ? tmp : "/tmp";
+  std::string pattern = base + "/qv_fuzz_XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make the sandbox directory");
   sandbox = pattern;
   home = std::filesystem::current_path();
   // Statements may call the golden cases' functions and scripts. Copies in
   // a directory of their own keep the look-ups cheap (a directory listing
   // is read for every name tried) and the originals out of reach.
-  char libPattern[] = "/tmp/qv_fuzzlib_XXXXXX";
-  if (::mkdtemp(libPattern) == nullptr) Fail("cannot make the library directory");
+  std::string libPattern = base + "/qv_fuzzlib_XXXXXX";
+  if (::mkdtemp(libPattern.data()) == nullptr) Fail("cannot make the library directory");
   library = libPattern;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(QV_FUZZ_MDIR, ec))

@@ -38,6 +38,8 @@ targets=("$@")
 make -C "$root" -s fuzz >/dev/null
 
 work=$(mktemp -d /tmp/qv_fuzzrun.XXXXXX)
+mkdir -p "$work/tmp"
+export TMPDIR="$work/tmp"  # the targets' sandboxes, removed with $work
 trap '[ -n "${QV_FUZZ_KEEP:-}" ] || rm -rf "$work"' EXIT
 as_user=()
 if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
