@@ -346,6 +346,10 @@ void HorizontalAdjust() {
   }
   if (E.c0 >= E.vcol) {
     E.c0 = 0;
+    // The window may have been scrolled right past the cursor (without
+    // limit); back at the left edge, a cursor beyond column 79 still needs
+    // the window scrolled to it.
+    if (E.vcol > 78) E.c0 = E.vcol - 78;
     E.redraw = true;
   }
 }

@@ -33,25 +33,22 @@ namespace control {
 
 namespace {
 
-// Set when a top-level statement (with everything it ran) reported an
-// error; gives exit status 1 in line mode with piped input.
-bool anyStatementFailed = false;
-
 extern "C" void OnInterrupt(int) { env::MarkUserBreak(); }
 
 }  // namespace
 
-void InitModules(const platform::Options& options, bool lineMode) {
+void InitModules(const platform::Options& options, bool lineMode, platform::ScreenBackend* backend,
+                 std::FILE* in, std::FILE* out) {
   // Host first, then every module after those it uses.
   if (options.heap != 0) platform::SetHeapBudget(options.heap);
   platform::SetupArithmetic(platform::TrapRequested());
   InitGlobals();
   env::InitDosServices(options.searchPath.c_str());
   env::InitCritical();
-  if (!console::OpenConsole(lineMode)) {
+  if (!console::OpenConsole(lineMode, backend, in, out)) {
     // No full-screen terminal backend in this build: line mode on the terminal.
     std::fputs("qorveld: full-screen mode is not available; using line mode\n", stderr);
-    console::OpenConsole(true);
+    console::OpenConsole(true, nullptr, in, out);
   }
   numeric::InitMathLibR();
   numeric::InitMathLibC();
@@ -105,12 +102,10 @@ void RunScript(int fileIndex) {
   language::ScriptStream = saved;
 }
 
-int RunProgram(const platform::Options& options) {
-  bool lineMode = options.plain || !::isatty(0);
-  bool pipedInput = !::isatty(0);
-  std::signal(SIGINT, OnInterrupt);
-
-  InitModules(options, lineMode);
+bool RunSession(bool (*keepGoing)()) {
+  // Set when a top-level statement (with everything it ran) reported an
+  // error; gives exit status 1 in line mode with piped input.
+  bool anyStatementFailed = false;
   platform::KeepDirectoryListings(true);
   language::InitTables();
 
@@ -121,7 +116,7 @@ int RunProgram(const platform::Options& options) {
   language::ReleaseMFiles();
   if (ErrorFlag) anyStatementFailed = true;
 
-  while (!env::QuitFlag) {
+  while (!env::QuitFlag && (keepGoing == nullptr || keepGoing())) {
     ErrorFlag = false;
     console::EditRequest = false;
     console::ListRequest = false;
@@ -131,6 +126,16 @@ int RunProgram(const platform::Options& options) {
     console::RunFileRequests();
     if (console::InputEnded() && !env::QuitFlag) env::Quit();  // end of input ends the run as QUIT does
   }
+  return anyStatementFailed;
+}
+
+int RunProgram(const platform::Options& options) {
+  bool lineMode = options.plain || !::isatty(0);
+  bool pipedInput = !::isatty(0);
+  std::signal(SIGINT, OnInterrupt);
+
+  InitModules(options, lineMode);
+  bool anyStatementFailed = RunSession();
   console::CloseConsole();
   return (pipedInput && anyStatementFailed) ? 1 : 0;
 }

@@ -2,7 +2,10 @@
 // script qvlogin when one is found, then repeats the statement cycle until
 // the quit flag is set, and closes the console.
 #pragma once
+#include <cstdio>
+
 #include "platform/options.h"
+#include "platform/screen.h"
 
 namespace control {
 
@@ -10,8 +13,18 @@ namespace control {
 // standard input not a terminal when any statement reported an error.
 int RunProgram(const platform::Options& options);
 
-// Every module's initialisation, in dependency order.
-void InitModules(const platform::Options& options, bool lineMode);
+// Every module's initialisation, in dependency order. The console opens
+// on `backend` (none: the terminal, or in line mode a headless screen) with
+// the line-mode input and output given.
+void InitModules(const platform::Options& options, bool lineMode,
+                 platform::ScreenBackend* backend = nullptr, std::FILE* in = stdin,
+                 std::FILE* out = stdout);
+
+// After InitModules: the start-up script, then top-level statements until
+// QUIT, the end of line-mode input, or (when given) keepGoing answering
+// false before a statement. True when any of them reported an error. The
+// console stays open.
+bool RunSession(bool (*keepGoing)() = nullptr);
 
 // One statement from the console (fromConsole) or the current script stream.
 void StatementCycle(bool fromConsole);

@@ -1,6 +1,8 @@
 // COLUMNOP: the column reductions (see columnop.h).
 #include "numeric/columnop.h"
 
+#include <cfloat>
+
 #include "control/globals.h"
 #include "control/qverrors.h"
 
@@ -11,6 +13,18 @@ using control::Huge;
 using values::Complex;
 using values::Matrix;
 using Real = long double;
+
+namespace {
+// A partial sum as a stored real. Elements may lie beyond Huge (number
+// literals reach the largest double), so a sum can pass the largest
+// double; it is kept at it, as the + operator keeps its sums, instead of
+// raising a floating-point overflow.
+Real StoredSum(Real s) {
+  if (s > DBL_MAX) return DBL_MAX;
+  if (s < -DBL_MAX) return -DBL_MAX;
+  return double(s);
+}
+}  // namespace
 
 void ColumnReduce(ColumnOp op, bool withIndex, Matrix& R, Matrix& I, Matrix M) {
   R = values::EmptyMatrix;
@@ -41,8 +55,8 @@ void ColumnReduce(ColumnOp op, bool withIndex, Matrix& R, Matrix& I, Matrix M) {
           if (z.re < best) best = z.re, index = i + 1;
           break;
         case ColSum:  // each partial sum rounded to a stored real
-          sumRe = double(sumRe + z.re);
-          sumIm = double(sumIm + z.im);
+          sumRe = StoredSum(sumRe + z.re);
+          sumIm = StoredSum(sumIm + z.im);
           break;
         // CAbs(z) is non-zero exactly when a part is, so no root is formed.
         case ColAny:
