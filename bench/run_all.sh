@@ -43,8 +43,8 @@ bench/soak.sh "$prog" 1000000 > "$logs/soak"
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 row() { printf '| %s | %s | %s | %s | `%s` |\n' "$@"; }
 
-p1q=$(sed -n 's/^qorveld: *\([0-9.]*\) s/\1/p' "$logs/p1")
-p1p=$(sed -n 's/^CPython: *\([0-9.]*\) s/\1/p' "$logs/p1")
+p1q=$(sed -n 's/^qorveld loop: *\([0-9.]*\) ms.*/\1/p' "$logs/p1")
+p1p=$(sed -n 's/^CPython loop: *\([0-9.]*\) ms.*/\1/p' "$logs/p1")
 p1r=$(sed -n 's/^ratio: *\([0-9.]*\).*/\1/p' "$logs/p1")
 p1rss=$(sed -n 's/^peak RSS: //p' "$logs/p1")
 
@@ -54,7 +54,7 @@ echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(uname -srm), $(nproc) cores
 echo
 echo "| benchmark | QORVELD | other | ratio (QORVELD / other) | command |"
 echo "|---|---|---|---|---|"
-row "scalar loop, 10^6 turns" "$p1q s" "CPython $p1p s" "$p1r" "bench/p1_loop.sh $shown"
+row "scalar loop, 10^6 turns (the loop alone)" "$p1q ms" "CPython $p1p ms" "$p1r" "bench/p1_loop.sh $shown"
 for what in inv det; do
   read -r _ q n r < <(grep "^$what " "$logs/num1")
   row "$(echo "$what" | tr a-z A-Z) of 10x10 complex, per call" "$q us" "NumPy $n us" "$r" "bench/num1_vs_numpy.sh $shown"
