@@ -54,22 +54,27 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
          std::to_string(i) + ":\n[" + a.substr(from, 160) + "]\nagainst\n[" + b.substr(from, 160) + "]";
 }
 
-class NoLostText : public LineModeSession {
+// A session (in line mode or on the headless screen) in a directory with a
+// function that fails and a script with a syntax error, on a heap of the
+// transcript's 30000 bytes and little more: ones(40,40) does not fit.
+template <class Session>
+class SmallHeapSession : public Session {
  protected:
   void SetUp() override {
-    LineModeSession::SetUp();
+    Session::SetUp();
     std::ofstream("bad.m") << "function y = bad(x)\ny = x / 0;\n";
     std::ofstream("badsyn.m") << "y = (1 +\n";
     budget_ = platform::HeapBudget();
-    // The transcript's 30000 bytes and little more: ones(40,40) does not fit.
     platform::SetHeapBudget(40 * 1024);
   }
   void TearDown() override {
     platform::SetHeapBudget(budget_);
-    LineModeSession::TearDown();
+    Session::TearDown();
   }
   std::size_t budget_ = 0;
 };
+
+class NoLostText : public SmallHeapSession<LineModeSession> {};
 
 TEST_F(NoLostText, AMegabyteThroughTheDiaryLosesAndRepeatsNothing) {
   // What one pass of the prefix and the block writes, without a diary.
@@ -147,19 +152,8 @@ TEST_F(NoLostText, AMegabyteThroughTheDiaryLosesAndRepeatsNothing) {
 // DIARY OFF, and the transcript discards while unsent text waits at its
 // end: through a megabyte, each repetition of the block reaches the diary
 // once and whole.
-class NoLostTextOnScreen : public session_test::ScreenSession {
+class NoLostTextOnScreen : public SmallHeapSession<session_test::ScreenSession> {
  protected:
-  void SetUp() override {
-    ScreenSession::SetUp();
-    std::ofstream("bad.m") << "function y = bad(x)\ny = x / 0;\n";
-    std::ofstream("badsyn.m") << "y = (1 +\n";
-    budget_ = platform::HeapBudget();
-    platform::SetHeapBudget(40 * 1024);
-  }
-  void TearDown() override {
-    platform::SetHeapBudget(budget_);
-    ScreenSession::TearDown();
-  }
   // Each line of `lines` typed and run as a statement; the pop-ups find no
   // key and take Esc.
   void RunLines(const std::string& lines) {
@@ -169,7 +163,6 @@ class NoLostTextOnScreen : public session_test::ScreenSession {
       screen.shots.clear();
     }
   }
-  std::size_t budget_ = 0;
 };
 
 TEST_F(NoLostTextOnScreen, EveryBlockReachesTheDiaryOnceAndWhole) {
