@@ -2,12 +2,14 @@
 #include "fuzz/harness.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
@@ -154,6 +156,16 @@ constexpr int DryLimit = 20000;
 
 }  // namespace
 
+bool InSandbox(const char* path) {
+  if (path == nullptr || sandbox.empty()) return false;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return false;
+  // The session cannot make links, so the name's own spelling decides.
+  const std::filesystem::path p = (std::filesystem::path(cwd) / path).lexically_normal();
+  auto rel = p.lexically_relative(sandbox);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
 int KeyFeed::ReadKey() {
   if (!queue_.empty()) {
     int k = queue_.front();
@@ -184,7 +196,7 @@ void Initialize() {
   const std::string base = (tmp != nullptr && *tmp != 0) ? tmp : "/tmp";
   std::string pattern = base + "/qv_fuzz_XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make the sandbox directory");
-  sandbox = pattern;
+  sandbox = std::filesystem::canonical(pattern);
   home = std::filesystem::current_path();
   // Statements may call the golden cases' functions and scripts. Copies in
   // a directory of their own keep the look-ups cheap (a directory listing
@@ -258,6 +270,66 @@ int system(const char* command) {
     return command == nullptr ? 0 : -1;  // no command processor
   }
   return Real<int (*)(const char*)>("system")(command);
+}
+
+// A session works inside the sandbox: CHDIR to a directory outside it, and
+// creating, changing, renaming or removing a file outside it, are refused
+// as a host would refuse them without the rights.
+
+int chdir(const char* path) {
+  if (fuzz::inSession && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*)>("chdir")(path);
+}
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  const bool writes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0;
+  if (fuzz::inSession && writes && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+}
+
+int rename(const char* from, const char* to) {
+  if (fuzz::inSession && !(fuzz::InSandbox(from) && fuzz::InSandbox(to))) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int unlink(const char* path) {
+  if (fuzz::inSession && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*)>("unlink")(path);
+}
+
+int truncate(const char* path, off_t length) {
+  if (fuzz::inSession && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*, off_t)>("truncate")(path, length);
+}
+
+int chmod(const char* path, mode_t mode) {
+  if (fuzz::inSession && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*, mode_t)>("chmod")(path, mode);
 }
 
 FILE* popen(const char* command, const char* type) {

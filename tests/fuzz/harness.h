@@ -47,6 +47,10 @@ class KeyFeed : public platform::HeadlessBackend {
 // asks for the floating-point traps.
 void Initialize();
 
+// True when `path` (relative to the working directory) names the sandbox
+// or something in it.
+bool InSandbox(const char* path);
+
 // Writes a file into the sandbox (removed again after the input).
 void WriteFile(const char* name, const std::uint8_t* data, std::size_t size,
                const char* prefix = "");
