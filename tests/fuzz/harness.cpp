@@ -76,13 +76,14 @@ void RemoveSandboxFiles() {
 
 // The sandbox holds only what the target wrote for this input (EndSession
 // empties it).
-void BeginSession(bool lineMode, platform::ScreenBackend* backend, std::FILE* in) {
+void BeginSession(bool lineMode, platform::ScreenBackend* backend, std::FILE* in,
+                  const SessionOptions& session = {}) {
   std::error_code ec;
   std::filesystem::current_path(sandbox, ec);
   if (ec) Fail("cannot enter the sandbox directory");
   if (platform::HeapAllocated() != 0) Fail("heap blocks left over before a session");
   platform::Options options;
-  options.heap = SessionHeap;
+  options.heap = session.heap;
   options.searchPath = library.string();
   inSession = true;
   control::InitModules(options, lineMode, backend, in, discard);
@@ -93,7 +94,7 @@ void BeginSession(bool lineMode, platform::ScreenBackend* backend, std::FILE* in
   // is queued yet, so the poll reads none).
   env::UserBreakRequested();
   control::ErrorFlag = false;
-  ArmWatchdog(true);
+  ArmWatchdog(session.watchdog);
 }
 
 void EndSession() {
@@ -239,9 +240,9 @@ void RunLineMode(const std::uint8_t* text, std::size_t size) {
   std::fclose(in);
 }
 
-void RunFullScreen(KeyFeed& feed, bool (*next)()) {
+void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session) {
   feed.dryReads = 0;
-  BeginSession(false, &feed, stdin);
+  BeginSession(false, &feed, stdin, session);
   control::RunSession(next);
   EndSession();
 }

@@ -58,9 +58,16 @@ void WriteFile(const char* name, const std::uint8_t* data, std::size_t size,
 // One line-mode session: `text` is standard input; output is discarded.
 void RunLineMode(const std::uint8_t* text, std::size_t size);
 
+// What a session may differ in: a long run (the soak bench) takes a larger
+// heap and no watchdog.
+struct SessionOptions {
+  std::size_t heap = SessionHeap;
+  bool watchdog = true;  // breaks a session after 40 ms of CPU time
+};
+
 // One full-screen session on the headless screen reading `feed`. Before
 // each top-level statement next() is asked whether to go on (it may queue
 // the statement's keys).
-void RunFullScreen(KeyFeed& feed, bool (*next)());
+void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session = {});
 
 }  // namespace fuzz
