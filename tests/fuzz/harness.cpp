@@ -90,8 +90,8 @@ void BeginSession(bool lineMode, platform::ScreenBackend* backend, std::FILE* in
   if (platform::TrapRequested() && fegetexcept() != (FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID))
     Fail("the floating-point traps are not on");
   numeric::RandomSeed = 0;  // rand as in every other run of this input
-  // A break marked late in the last session must not reach this one (no key
-  // is queued yet, so the poll reads none).
+  // A break marked late in the last session must not reach this one (the
+  // keys already queued are held, so the poll reads none).
   env::UserBreakRequested();
   control::ErrorFlag = false;
   ArmWatchdog(session.watchdog);
@@ -242,7 +242,9 @@ void RunLineMode(const std::uint8_t* text, std::size_t size) {
 
 void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session) {
   feed.dryReads = 0;
+  feed.held = true;
   BeginSession(false, &feed, stdin, session);
+  feed.held = false;
   control::RunSession(next);
   EndSession();
 }
@@ -287,7 +289,7 @@ int chdir(const char* path) {
 
 int open(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
     va_list ap;
     va_start(ap, flags);
     mode = static_cast<mode_t>(va_arg(ap, int));

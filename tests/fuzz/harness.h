@@ -25,7 +25,7 @@ constexpr std::size_t SessionHeap = 128 * 1024;
 class KeyFeed : public platform::HeadlessBackend {
  public:
   int ReadKey() override;
-  bool KeyWaiting() override { return !queue_.empty(); }
+  bool KeyWaiting() override { return !held && !queue_.empty(); }
 
   void Clear() { queue_.clear(); }
   void Key(int code) { queue_.push_back(code); }
@@ -38,6 +38,10 @@ class KeyFeed : public platform::HeadlessBackend {
   bool Dry() const { return queue_.empty(); }
   int dryReads = 0;
   bool breakWhenDry = true;
+  // While set, no key shows as waiting (the session's set-up polls for a
+  // break, which would take the first queued keys as a break key and the
+  // answer to "Abort").
+  bool held = false;
 
  private:
   std::deque<int> queue_;
