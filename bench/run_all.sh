@@ -39,6 +39,8 @@ keyline=$(echo "$keylog" | sed -n 's/^typed character: .*, \([0-9.]*\) per key/\
 menuline=$(echo "$keylog" | sed -n 's/^F10 then Esc (menu open and close): \([0-9]*\) bytes for \([0-9]*\),.*/\1 \2/p')
 echo "running: soak" >&2
 bench/soak.sh "$prog" 1000000 > "$logs/soak"
+echo "running: full-screen soak" >&2
+(cd "$logs" && "$root/build-bench/bench/screen_soak" 1000000 > "$logs/ssoak")
 
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 row() { printf '| %s | %s | %s | %s | `%s` |\n' "$@"; }
@@ -79,3 +81,9 @@ soakwall=$(sed -n 's/^wall: \([0-9.]*\) s.*/\1/p' "$logs/soak")
 row "soak: 10^6 mixed statements, peak RSS (KB)" "$soakrss" "—" "—" "bench/soak.sh $shown 1000000"
 row "soak: heap free total (paragraphs)" "$soakheap" "—" "—" "bench/soak.sh $shown 1000000"
 row "soak: wall time" "$soakwall s" "—" "—" "bench/soak.sh $shown 1000000"
+ssrss=$(sed -n 's/^at *\([0-9]*\)% .*peak RSS \([0-9]*\) KB.*/\1% \2/p' "$logs/ssoak" | paste -sd, - | sed 's/,/, /g')
+ssheap=$(sed -n 's/^heap allocated: //p' "$logs/ssoak")
+sswall=$(sed -n 's/^statements: .*wall \([0-9.]*\) s/\1/p' "$logs/ssoak")
+row "full-screen soak: 10^6 statements, menus and lister by keys, peak RSS (KB) at 0/25/50/75/100%" "$ssrss" "—" "—" "build-bench/bench/screen_soak 1000000"
+row "full-screen soak: heap allocated" "$ssheap" "—" "—" "build-bench/bench/screen_soak 1000000"
+row "full-screen soak: wall time" "$sswall s" "—" "—" "build-bench/bench/screen_soak 1000000"

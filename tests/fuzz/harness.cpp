@@ -2,12 +2,14 @@
 #include "fuzz/harness.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
@@ -74,24 +76,25 @@ void RemoveSandboxFiles() {
 
 // The sandbox holds only what the target wrote for this input (EndSession
 // empties it).
-void BeginSession(bool lineMode, platform::ScreenBackend* backend, std::FILE* in) {
+void BeginSession(bool lineMode, platform::ScreenBackend* backend, std::FILE* in,
+                  const SessionOptions& session = {}) {
   std::error_code ec;
   std::filesystem::current_path(sandbox, ec);
   if (ec) Fail("cannot enter the sandbox directory");
   if (platform::HeapAllocated() != 0) Fail("heap blocks left over before a session");
   platform::Options options;
-  options.heap = SessionHeap;
+  options.heap = session.heap;
   options.searchPath = library.string();
   inSession = true;
   control::InitModules(options, lineMode, backend, in, discard);
   if (platform::TrapRequested() && fegetexcept() != (FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID))
     Fail("the floating-point traps are not on");
   numeric::RandomSeed = 0;  // rand as in every other run of this input
-  // A break marked late in the last session must not reach this one (no key
-  // is queued yet, so the poll reads none).
+  // A break marked late in the last session must not reach this one (the
+  // keys already queued are held, so the poll reads none).
   env::UserBreakRequested();
   control::ErrorFlag = false;
-  ArmWatchdog(true);
+  ArmWatchdog(session.watchdog);
 }
 
 void EndSession() {
@@ -154,6 +157,16 @@ constexpr int DryLimit = 20000;
 
 }  // namespace
 
+bool InSandbox(const char* path) {
+  if (path == nullptr || sandbox.empty()) return false;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return false;
+  // The session cannot make links, so the name's own spelling decides.
+  const std::filesystem::path p = (std::filesystem::path(cwd) / path).lexically_normal();
+  auto rel = p.lexically_relative(sandbox);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
 int KeyFeed::ReadKey() {
   if (!queue_.empty()) {
     int k = queue_.front();
@@ -184,7 +197,7 @@ void Initialize() {
   const std::string base = (tmp != nullptr && *tmp != 0) ? tmp : "/tmp";
   std::string pattern = base + "/qv_fuzz_XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make the sandbox directory");
-  sandbox = pattern;
+  sandbox = std::filesystem::canonical(pattern);
   home = std::filesystem::current_path();
   // Statements may call the golden cases' functions and scripts. Copies in
   // a directory of their own keep the look-ups cheap (a directory listing
@@ -227,9 +240,11 @@ void RunLineMode(const std::uint8_t* text, std::size_t size) {
   std::fclose(in);
 }
 
-void RunFullScreen(KeyFeed& feed, bool (*next)()) {
+void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session) {
   feed.dryReads = 0;
-  BeginSession(false, &feed, stdin);
+  feed.held = true;
+  BeginSession(false, &feed, stdin, session);
+  feed.held = false;
   control::RunSession(next);
   EndSession();
 }
@@ -258,6 +273,66 @@ int system(const char* command) {
     return command == nullptr ? 0 : -1;  // no command processor
   }
   return Real<int (*)(const char*)>("system")(command);
+}
+
+// A session works inside the sandbox: CHDIR to a directory outside it, and
+// creating, changing, renaming or removing a file outside it, are refused
+// as a host would refuse them without the rights.
+
+int chdir(const char* path) {
+  if (fuzz::inSession && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*)>("chdir")(path);
+}
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  const bool writes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0;
+  if (fuzz::inSession && writes && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+}
+
+int rename(const char* from, const char* to) {
+  if (fuzz::inSession && !(fuzz::InSandbox(from) && fuzz::InSandbox(to))) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int unlink(const char* path) {
+  if (fuzz::inSession && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*)>("unlink")(path);
+}
+
+int truncate(const char* path, off_t length) {
+  if (fuzz::inSession && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*, off_t)>("truncate")(path, length);
+}
+
+int chmod(const char* path, mode_t mode) {
+  if (fuzz::inSession && !fuzz::InSandbox(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Real<int (*)(const char*, mode_t)>("chmod")(path, mode);
 }
 
 FILE* popen(const char* command, const char* type) {

@@ -25,7 +25,7 @@ constexpr std::size_t SessionHeap = 128 * 1024;
 class KeyFeed : public platform::HeadlessBackend {
  public:
   int ReadKey() override;
-  bool KeyWaiting() override { return !queue_.empty(); }
+  bool KeyWaiting() override { return !held && !queue_.empty(); }
 
   void Clear() { queue_.clear(); }
   void Key(int code) { queue_.push_back(code); }
@@ -38,6 +38,10 @@ class KeyFeed : public platform::HeadlessBackend {
   bool Dry() const { return queue_.empty(); }
   int dryReads = 0;
   bool breakWhenDry = true;
+  // While set, no key shows as waiting (the session's set-up polls for a
+  // break, which would take the first queued keys as a break key and the
+  // answer to "Abort").
+  bool held = false;
 
  private:
   std::deque<int> queue_;
@@ -47,6 +51,10 @@ class KeyFeed : public platform::HeadlessBackend {
 // asks for the floating-point traps.
 void Initialize();
 
+// True when `path` (relative to the working directory) names the sandbox
+// or something in it.
+bool InSandbox(const char* path);
+
 // Writes a file into the sandbox (removed again after the input).
 void WriteFile(const char* name, const std::uint8_t* data, std::size_t size,
                const char* prefix = "");
@@ -54,9 +62,16 @@ void WriteFile(const char* name, const std::uint8_t* data, std::size_t size,
 // One line-mode session: `text` is standard input; output is discarded.
 void RunLineMode(const std::uint8_t* text, std::size_t size);
 
+// What a session may differ in: a long run (the soak bench) takes a larger
+// heap and no watchdog.
+struct SessionOptions {
+  std::size_t heap = SessionHeap;
+  bool watchdog = true;  // breaks a session after 40 ms of CPU time
+};
+
 // One full-screen session on the headless screen reading `feed`. Before
 // each top-level statement next() is asked whether to go on (it may queue
 // the statement's keys).
-void RunFullScreen(KeyFeed& feed, bool (*next)());
+void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session = {});
 
 }  // namespace fuzz
