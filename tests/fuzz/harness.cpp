@@ -54,8 +54,8 @@ extern "C" void OnWatchdog(int) { env::MarkUserBreak(); }
 void ArmWatchdog(bool on) {
   itimerval t{};
   if (on) {
-    t.it_value.tv_usec = 40 * 1000;
-    t.it_interval.tv_usec = 10 * 1000;
+    t.it_value.tv_usec = 10 * 1000;
+    t.it_interval.tv_usec = 5 * 1000;
   }
   setitimer(ITIMER_VIRTUAL, &t, nullptr);
 }

@@ -6,11 +6,12 @@
 #                                             tests/fuzz/corpus/ (commit them)
 #   tests/fuzz/run.sh --repro TARGET FILE     run one input and show what it does
 #
-# TARGET is statements, mfile or keys (default all three, run side by side:
-# at most 3 fuzzer processes at once). Each run starts from the committed
-# corpus plus seeds from the golden cases, with the dictionary, the
-# floating-point traps on, AddressSanitizer, UndefinedBehaviorSanitizer and
-# leak detection. Run as root, the fuzzers run as user nobody in a scratch
+# TARGET is statements, mfile or keys (default all three, run side by side).
+# QV_FUZZ_JOBS=N runs N fuzzer processes per target (default 1), sharing
+# that target's corpus: each takes up what the others find. Each run starts
+# from the committed corpus plus seeds from the golden cases, with the
+# dictionary, the floating-point traps on, AddressSanitizer,
+# UndefinedBehaviorSanitizer and leak detection. Run as root, the fuzzers run as user nobody in a scratch
 # directory under /tmp, so that no mutated statement can write elsewhere.
 # Findings are copied to ./fuzz-findings/; the exit status is 1 if any.
 # Prints the executions of each target and their total, then replays part
@@ -65,6 +66,7 @@ seeds() {
 
 maxlen() { case $1 in keys) echo 2048 ;; *) echo 4096 ;; esac; }
 
+jobs=${QV_FUZZ_JOBS:-1}
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
@@ -74,21 +76,26 @@ done
 chown -R nobody "$work" 2>/dev/null || true
 
 for t in "${targets[@]}"; do
-  ( cd "$work/$t" &&
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-    "${as_user[@]}" "$bin/fuzz_$t" corpus seeds -dict="$here/qorveld.dict" \
-      -max_total_time="$secs" -max_len="$(maxlen "$t")" -timeout=20 -rss_limit_mb=2048 \
-      -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$work/$t/artifacts/" \
-      > "$work/$t/log" 2>&1 ) &
-  pids+=($!)
+  for j in $(seq "$jobs"); do
+    ( cd "$work/$t" &&
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+      "${as_user[@]}" "$bin/fuzz_$t" corpus seeds -dict="$here/qorveld.dict" \
+        -max_total_time="$secs" -max_len="$(maxlen "$t")" -timeout=20 -rss_limit_mb=2048 \
+        -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$work/$t/artifacts/" \
+        > "$work/$t/log.$j" 2>&1 ) &
+    pids+=($!)
+  done
 done
 status=0
 for p in "${pids[@]}"; do wait "$p" || status=1; done
 
 total=0
 for t in "${targets[@]}"; do
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t/log" | tail -1)
-  runs=${runs:-0}
+  runs=0
+  for log in "$work/$t"/log.*; do
+    r=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    runs=$((runs + ${r:-0}))
+  done
   total=$((total + runs))
   found=$(ls "$work/$t/artifacts" | wc -l)
   printf '%-12s %12s executions  %s findings\n' "$t" "$runs" "$found"
@@ -96,8 +103,8 @@ for t in "${targets[@]}"; do
     status=1
     mkdir -p fuzz-findings
     cp "$work/$t/artifacts"/* fuzz-findings/
-    cp "$work/$t/log" "fuzz-findings/$t.log"
-    grep -m1 -A30 'ERROR\|runtime error\|fuzz harness' "$work/$t/log" || true
+    for log in "$work/$t"/log.*; do cp "$log" "fuzz-findings/$t.$(basename "$log")"; done
+    grep -h -m1 -A30 'ERROR\|runtime error\|fuzz harness' "$work/$t"/log.* || true
   fi
 done
 printf '%-12s %12s executions\n' total "$total"
