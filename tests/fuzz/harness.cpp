@@ -45,8 +45,8 @@ bool echo = false;
 std::atomic<bool> inSession{false};
 
 // ---- Watchdog ---------------------------------------------------------------
-// After 40 ms of CPU time in one session, a user break is marked every
-// 10 ms until the session ends, so a loop without end stops at its next poll
+// After 10 ms of CPU time in one session, a user break is marked every
+// 5 ms until the session ends, so a loop without end stops at its next poll
 // as it would for Ctrl-C. (SIGVTALRM: libFuzzer's own timeout uses SIGALRM.)
 
 extern "C" void OnWatchdog(int) { env::MarkUserBreak(); }

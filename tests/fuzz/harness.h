@@ -66,7 +66,7 @@ void RunLineMode(const std::uint8_t* text, std::size_t size);
 // heap and no watchdog.
 struct SessionOptions {
   std::size_t heap = SessionHeap;
-  bool watchdog = true;  // breaks a session after 40 ms of CPU time
+  bool watchdog = true;  // breaks a session after 10 ms of CPU time
 };
 
 // One full-screen session on the headless screen reading `feed`. Before
