@@ -120,7 +120,7 @@ void HeadlessBackend::QueueText(const char* s) {
 }
 
 void HeadlessBackend::ResetRowCounts() {
-  for (int& c : rowCounts) c = 0;
+  for (auto& c : rowCounts) c = 0;
 }
 
 // ---- Lifecycle ------------------------------------------------------------

@@ -87,14 +87,16 @@ class HeadlessBackend : public ScreenBackend {
   void QueueKey(int code);  // raises the key hint, as QueueText does
   void QueueText(const char* s);  // one key per character
   void ResetRowCounts();
-  int RowCount(int row) const { return (row >= 0 && row < ScreenRows) ? rowCounts[row] : 0; }
-  int starved = 0;
-  int bells = 0;  // how often the bell sounded
+  // The counts run for as long as the backend lives (a whole line-mode run,
+  // or many test sessions): 64 bits, so that they never overflow.
+  std::int64_t RowCount(int row) const { return (row >= 0 && row < ScreenRows) ? rowCounts[row] : 0; }
+  std::int64_t starved = 0;
+  std::int64_t bells = 0;  // how often the bell sounded
   bool inputEnds = false;
 
  private:
   std::deque<int> keys;
-  int rowCounts[ScreenRows] = {};
+  std::int64_t rowCounts[ScreenRows] = {};
 };
 
 // ---- Screen lifecycle -----------------------------------------------------
