@@ -32,6 +32,7 @@ struct Factorisation {
   double RowScale[WorkOrder + 1];        // stays with the row position
   unsigned PivotRow[WorkOrder + 1];      // row exchanged with row j at step j
   Complex DetValue;
+  Real LargestL = 0;  // the largest CAbs1 of the columns of L formed so far
 };
 
 Real Abs(Real x) { return x < 0 ? -x : x; }
@@ -68,6 +69,13 @@ inline void AddProductInRange(Complex& acc, const Complex& a, const Complex& b) 
   acc.im = double(im);
 }
 Real Abs1(const Complex& z) { return Abs(Real(z.re)) + Abs(Real(z.im)); }
+// SubtractProduct where no sum can pass the double range (see FactorLU).
+inline void SubtractProductInRange(Complex& acc, const Complex& a, const Complex& b) {
+  const Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
+  const Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
+  acc.re = double(re);
+  acc.im = double(im);
+}
 void SubtractProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
   Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
@@ -149,9 +157,25 @@ void Singular(Factorisation& f, int code) {
 // The sums of one column of L, and of one row of U, are independent of each
 // other; they are formed side by side (each still over k ascending, so each
 // element is computed exactly as alone).
+//
+// The range test of each sum is left out where a bound proves that no sum of
+// the step can pass the double range. A part of a running sum grows by at
+// most CAbs1(a) CAbs1(b) a term (rounding toward zero never enlarges a sum
+// or a product), so every sum of step j is at most, in each part,
+//     CAbs1(a_ij) + (j - 1) * (largest CAbs1 in L) * (largest CAbs1 in U)
+// over the columns of L and the rows of U finished before step j. An
+// element not yet reached is an input element, below twice its row's sum of
+// moduli (CAbs is at least the larger part, and a rounded sum of positive
+// terms at least each term). An element of U is a quotient that passed the
+// range check, so its CAbs1 is at most Huge (a larger one ends the
+// factorisation with error 23). When the bound lies far inside the double
+// range the sums are stored without their tests: the stored sums are the
+// same, and no overflow is reported either way. Otherwise every sum keeps
+// its test.
 bool FactorLU(Factorisation& f) {
   const unsigned n = f.n;
   auto& a = f.a.a;
+  Real largestInput = 0;  // above the CAbs1 of every input element
   // The moduli of all elements, and then the roots of the row sums, are
   // formed side by side; the sums still run over j ascending.
   {
@@ -168,6 +192,7 @@ bool FactorLU(Factorisation& f) {
         Singular(f, 81);
         return false;
       }
+      largestInput = std::max(largestInput, 2 * s);
       sums[i - 1] = s > DBL_MAX ? DBL_MAX : double(s);
     }
     RealSqrtMany(sums, sums, n);
@@ -176,15 +201,20 @@ bool FactorLU(Factorisation& f) {
   f.DetValue = ComplexOne;
   bool over = false;
   for (unsigned j = 1; j <= n; j++) {
+    const bool inRange = largestInput + Real(j - 1) * f.LargestL * Huge < 1.0E300L;
     // Column j of L: sigma_i := a_ij - sum over k < j of a_ik * a_kj.
     for (unsigned k = 1; k < j; k++) {
       const Complex akj = a[k][j];
-      for (unsigned i = j; i <= n; i++) SubtractProduct(a[i][j], a[i][k], akj, over);
+      if (inRange)
+        for (unsigned i = j; i <= n; i++) SubtractProductInRange(a[i][j], a[i][k], akj);
+      else
+        for (unsigned i = j; i <= n; i++) SubtractProduct(a[i][j], a[i][k], akj, over);
     }
     if (over) {
       ExecutionError(21);
       return false;
     }
+    for (unsigned i = j; i <= n; i++) f.LargestL = std::max(f.LargestL, Abs1(a[i][j]));
     // The pivot: the first row of largest scaled modulus. The moduli are
     // formed only for the candidates whose square sum lies within the
     // margin 1E-12 of the largest: CAbs is within a few units of the 53-bit
@@ -241,7 +271,10 @@ bool FactorLU(Factorisation& f) {
     // Row j of U: (a_jk - sum over d < j of a_jd * a_dk) / a_jj.
     for (unsigned d = 1; d < j; d++) {
       const Complex ajd = a[j][d];
-      for (unsigned k = j + 1; k <= n; k++) SubtractProduct(a[j][k], ajd, a[d][k], over);
+      if (inRange)
+        for (unsigned k = j + 1; k <= n; k++) SubtractProductInRange(a[j][k], ajd, a[d][k]);
+      else
+        for (unsigned k = j + 1; k <= n; k++) SubtractProduct(a[j][k], ajd, a[d][k], over);
     }
     if (over) {
       ExecutionError(21);
