@@ -61,7 +61,7 @@ void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   acc.re = Stored(re, over);
   acc.im = Stored(im, over);
 }
-// AddProduct where no sum can pass the double range (see BackSubstitute).
+// AddProduct where no sum can pass the double range (see InverseOutput).
 inline void AddProductInRange(Complex& acc, const Complex& a, const Complex& b) {
   const Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
   const Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
@@ -340,14 +340,29 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
       if (b[i][c].re == 1) byFirst[i] = c;
   bool over = false;
   // Forward with L. The rows hold the negated solution of L*y = P*e_c,
-  // which turns the subtraction of the known terms into an addition.
+  // which turns the subtraction of the known terms into an addition. A sum
+  // of row i starts at 0 or 1 and takes its terms from L and from the
+  // finished rows above, quotients that passed the range check (CAbs1 at
+  // most Huge, or the substitution ends with error 23); a part grows by at
+  // most CAbs1(a_ik) CAbs1(b_kc) a term. So no sum can pass
+  //     1 + (n - 1) * (largest CAbs1 in L) * Huge,
+  // and when that lies far inside the double range the range test of each
+  // sum is left out: the stored sums are the same, and no overflow is
+  // reported either way.
+  const bool inRange = 1 + Real(n - 1) * f.LargestL * Huge < 1.0E300L;
   for (unsigned i = 1; i <= n; i++) {
     for (unsigned k = 1; k < i; k++) {
       const Complex aik = a[i][k];
-      for (unsigned t = 1; t <= k; t++) {
-        const unsigned c = byFirst[t];
-        AddProduct(b[i][c], aik, b[k][c], over);
-      }
+      if (inRange)
+        for (unsigned t = 1; t <= k; t++) {
+          const unsigned c = byFirst[t];
+          AddProductInRange(b[i][c], aik, b[k][c]);
+        }
+      else
+        for (unsigned t = 1; t <= k; t++) {
+          const unsigned c = byFirst[t];
+          AddProduct(b[i][c], aik, b[k][c], over);
+        }
     }
     if (over) {
       ExecutionError(21);
