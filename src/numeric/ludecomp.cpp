@@ -37,6 +37,13 @@ struct Factorisation {
 
 Real Abs(Real x) { return x < 0 ? -x : x; }
 
+// cell := x rounded to a double (toward zero, as every conversion), stored
+// straight from the x87 register that holds it. Left to itself the compiler
+// moves each part of a complex element through the stack into a vector
+// register and stores the pair with one 16-byte move: two more stores and
+// loads an element in the innermost loops. x is popped.
+inline void Put(double& cell, Real x) { asm("fstpl %0" : "=m"(cell) : "t"(x) : "st"); }
+
 // One step of a running sum of complex products kept in a stored Complex,
 // as the unchecked accumulations of the complex library do: the product is
 // formed and added in the working format and the sum rounded to doubles. A sum beyond the
@@ -65,16 +72,16 @@ void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
 inline void AddProductInRange(Complex& acc, const Complex& a, const Complex& b) {
   const Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
   const Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
-  acc.re = double(re);
-  acc.im = double(im);
+  Put(acc.re, re);
+  Put(acc.im, im);
 }
 Real Abs1(const Complex& z) { return Abs(Real(z.re)) + Abs(Real(z.im)); }
 // SubtractProduct where no sum can pass the double range (see FactorLU).
 inline void SubtractProductInRange(Complex& acc, const Complex& a, const Complex& b) {
   const Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
   const Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
-  acc.re = double(re);
-  acc.im = double(im);
+  Put(acc.re, re);
+  Put(acc.im, im);
 }
 void SubtractProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
