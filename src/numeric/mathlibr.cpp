@@ -387,6 +387,8 @@ void RealSqrtMany(const double* x, double* r, unsigned count) {
   }
 }
 
+void RealSqrtInPlace(double* x, unsigned count) { RealSqrtMany(x, x, count); }
+
 double RealExp(double x) {
   if (x > ExpLimit) return BigResult;
   if (x < -ExpLimit) return 0;
