@@ -8,6 +8,7 @@
 #include "control/qverrors.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
+#include "numeric/workarith.h"
 
 namespace numeric {
 
@@ -35,7 +36,11 @@ struct Factorisation {
   Real LargestL = 0;  // the largest CAbs1 of the columns of L formed so far
 };
 
-Real Abs(Real x) { return x < 0 ? -x : x; }
+// Every magnitude here is compared, squared or part of a bound, never
+// stored: WMag, the hardware absolute value, serves (it differs from
+// x < 0 ? -x : x only in giving +0 for -0, which no comparison, square or
+// bound tells apart), and it needs no branch on the sign, which random
+// elements mispredict.
 
 // cell := x rounded to a double (toward zero, as every conversion), stored
 // straight from the x87 register that holds it. Left to itself the compiler
@@ -50,7 +55,7 @@ inline void Put(double& cell, Real x) { asm("fstpl %0" : "=m"(cell) : "t"(x) : "
 // double range cannot be stored: `over` is set (the caller reports the
 // overflow) and the part is held at the limit.
 double Stored(Real x, bool& over) {
-  if (Abs(x) <= DBL_MAX) return double(x);
+  if (WMag(x) <= DBL_MAX) return double(x);
   over = true;
   return x < 0 ? -DBL_MAX : DBL_MAX;
 }
@@ -60,7 +65,7 @@ void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   // Both parts in range (always, but for inputs near the largest stored
   // real): stored straight from the working format, without passing through
   // the select of Stored.
-  if (__builtin_expect(Abs(re) <= DBL_MAX && Abs(im) <= DBL_MAX, 1)) {
+  if (__builtin_expect(WMag(re) <= DBL_MAX && WMag(im) <= DBL_MAX, 1)) {
     acc.re = double(re);
     acc.im = double(im);
     return;
@@ -75,7 +80,7 @@ inline void AddProductInRange(Complex& acc, const Complex& a, const Complex& b) 
   Put(acc.re, re);
   Put(acc.im, im);
 }
-Real Abs1(const Complex& z) { return Abs(Real(z.re)) + Abs(Real(z.im)); }
+Real Abs1(const Complex& z) { return WMag(z.re) + WMag(z.im); }
 // SubtractProduct where no sum can pass the double range (see FactorLU).
 inline void SubtractProductInRange(Complex& acc, const Complex& a, const Complex& b) {
   const Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
@@ -86,7 +91,7 @@ inline void SubtractProductInRange(Complex& acc, const Complex& a, const Complex
 void SubtractProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
   Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
-  if (__builtin_expect(Abs(re) <= DBL_MAX && Abs(im) <= DBL_MAX, 1)) {
+  if (__builtin_expect(WMag(re) <= DBL_MAX && WMag(im) <= DBL_MAX, 1)) {
     acc.re = double(re);
     acc.im = double(im);
     return;
@@ -101,7 +106,7 @@ struct Divisor {
   bool imagLarger;
   Real q, den;
   explicit Divisor(Complex b) {
-    imagLarger = Abs(b.re) <= Abs(b.im);
+    imagLarger = WMag(b.re) <= WMag(b.im);
     if (imagLarger) {
       q = Real(b.re) / b.im;
       den = b.re * q + b.im;
@@ -121,14 +126,14 @@ struct Divisor {
       re = (a.im * q + a.re) / den;
       im = (a.im - a.re * q) / den;
     }
-    if (Abs(re) > DBL_MAX || Abs(im) > DBL_MAX) {
+    if (WMag(re) > DBL_MAX || WMag(im) > DBL_MAX) {
       r = ComplexOne;
       ExecutionError(23);
       return false;
     }
     r = Complex{double(re), double(im)};
     // CRangeCheck, inline.
-    const Real size = Abs(r.re) + Abs(r.im);
+    const Real size = WMag(r.re) + WMag(r.im);
     if (size < Tiny) {
       r = ComplexZero;
       return true;
@@ -237,14 +242,12 @@ bool FactorLU(Factorisation& f) {
       const Real scale = f.RowScale[i];
       const Complex z{double(scale * a[i][j].re), double(scale * a[i][j].im)};
       scaled[i - j] = z;
-      // As CAbs does, a smaller part below Tiny does not count.
-      Real part = Abs(z.re), small = Abs(z.im);
-      if (small > part) {
-        const Real t = part;
-        part = small;
-        small = t;
-      }
-      square[i - j] = small < Tiny ? part * part : part * part + small * small;
+      // As CAbs does, a smaller part below Tiny does not count. The parts
+      // are ordered by selects, not by a branch that random elements
+      // mispredict.
+      const double x = __builtin_fabs(z.re), y = __builtin_fabs(z.im);
+      const double part = y > x ? y : x, small = y > x ? x : y;
+      square[i - j] = small < Tiny ? Real(part) * part : Real(part) * part + Real(small) * small;
       if (square[i - j] > largest) largest = square[i - j];
     }
     const Real threshold = largest * (1 - 1.0E-12L);
