@@ -33,7 +33,7 @@ struct Factorisation {
   double RowScale[WorkOrder + 1];        // stays with the row position
   unsigned PivotRow[WorkOrder + 1];      // row exchanged with row j at step j
   Complex DetValue;
-  Real LargestL = 0;  // the largest CAbs1 of the columns of L formed so far
+  double LargestL = 0;  // the largest part in the columns of L formed so far
 };
 
 // Every magnitude here is compared, squared or part of a bound, never
@@ -80,7 +80,15 @@ inline void AddProductInRange(Complex& acc, const Complex& a, const Complex& b) 
   Put(acc.re, re);
   Put(acc.im, im);
 }
-Real Abs1(const Complex& z) { return WMag(z.re) + WMag(z.im); }
+// The larger of m and the magnitudes of the parts of z. The bounds of the
+// sums below are formed from it: CAbs1(z) is at most twice the larger part.
+// The running maximum stays in stored reals, where it is one
+// compare-and-select a part with a short latency.
+inline double LargerPart(double m, const Complex& z) {
+  const double x = __builtin_fabs(z.re), y = __builtin_fabs(z.im);
+  m = x > m ? x : m;
+  return y > m ? y : m;
+}
 // SubtractProduct where no sum can pass the double range (see FactorLU).
 inline void SubtractProductInRange(Complex& acc, const Complex& a, const Complex& b) {
   const Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
@@ -213,7 +221,7 @@ bool FactorLU(Factorisation& f) {
   f.DetValue = ComplexOne;
   bool over = false;
   for (unsigned j = 1; j <= n; j++) {
-    const bool inRange = largestInput + Real(j - 1) * f.LargestL * Huge < 1.0E300L;
+    const bool inRange = largestInput + Real(j - 1) * (2 * Real(f.LargestL)) * Huge < 1.0E300L;
     // Column j of L: sigma_i := a_ij - sum over k < j of a_ik * a_kj.
     for (unsigned k = 1; k < j; k++) {
       const Complex akj = a[k][j];
@@ -226,7 +234,7 @@ bool FactorLU(Factorisation& f) {
       ExecutionError(21);
       return false;
     }
-    for (unsigned i = j; i <= n; i++) f.LargestL = std::max(f.LargestL, Abs1(a[i][j]));
+    for (unsigned i = j; i <= n; i++) f.LargestL = LargerPart(f.LargestL, a[i][j]);
     // The pivot: the first row of largest scaled modulus. The moduli are
     // formed only for the candidates whose square sum lies within the
     // margin 1E-12 of the largest: CAbs is within a few units of the 53-bit
@@ -359,7 +367,7 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
   // and when that lies far inside the double range the range test of each
   // sum is left out: the stored sums are the same, and no overflow is
   // reported either way.
-  const bool inRange = 1 + Real(n - 1) * f.LargestL * Huge < 1.0E300L;
+  const bool inRange = 1 + Real(n - 1) * (2 * Real(f.LargestL)) * Huge < 1.0E300L;
   for (unsigned i = 1; i <= n; i++) {
     for (unsigned k = 1; k < i; k++) {
       const Complex aik = a[i][k];
@@ -401,12 +409,12 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
   // bound of the row, formed from the largest of each, lies far inside the
   // double range no sum can pass it and the range test of each is left out:
   // the stored sums are the same, and no overflow is reported either way.
-  Real largestBelow = 0;  // CAbs1 of the finished rows below row i
+  double largestBelow = 0;  // the largest part of the finished rows below row i
   for (unsigned i = n; i >= 1; i--) {
-    Real row = 0, coefficients = 0;
-    for (unsigned c = 1; c <= n; c++) row = std::max(row, Abs1(b[i][c]));
-    for (unsigned k = i + 1; k <= n; k++) coefficients = std::max(coefficients, Abs1(a[i][k]));
-    const bool inRange = row + Real(n - i) * coefficients * largestBelow < 1.0E300L;
+    double row = 0, coefficients = 0;  // the largest parts
+    for (unsigned c = 1; c <= n; c++) row = LargerPart(row, b[i][c]);
+    for (unsigned k = i + 1; k <= n; k++) coefficients = LargerPart(coefficients, a[i][k]);
+    const bool inRange = 2 * Real(row) + Real(n - i) * (2 * Real(coefficients)) * (2 * Real(largestBelow)) < 1.0E300L;
     for (unsigned k = i + 1; k <= n; k++) {
       const Complex aik = a[i][k];
       if (inRange)
@@ -416,7 +424,7 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
     }
     for (unsigned c = 1; c <= n; c++) {
       b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
-      largestBelow = std::max(largestBelow, Abs1(b[i][c]));
+      largestBelow = LargerPart(largestBelow, b[i][c]);
     }
   }
   if (over) {
