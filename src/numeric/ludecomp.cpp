@@ -241,7 +241,7 @@ bool FactorLU(Factorisation& f) {
     // mantissa of the exact modulus (or is exactly the larger part, when
     // the smaller one is below Tiny, which the square sum then leaves out
     // too), so no other row can reach the maximum.
-    double big = 0;
+    double big = 0;  // below Tiny exactly when the pivot's modulus is
     unsigned pivot = j;
     Complex scaled[WorkOrder];
     Real square[WorkOrder];
@@ -267,12 +267,24 @@ bool FactorLU(Factorisation& f) {
         candidate[count] = scaled[i - j];
         row[count++] = i;
       }
-    double dum[WorkOrder];
-    CAbsMany(candidate, dum, count);
-    for (unsigned t = 0; t < count; t++) {
-      if (dum[t] > big) {  // only a strictly larger value moves the pivot
-        big = dum[t];
-        pivot = row[t];
+    if (count == 1 && (candidate[0].re != 0 || candidate[0].im != 0)) {
+      // The one candidate is the pivot whatever its modulus (which is
+      // positive: a part is not zero), and the modulus serves only the test
+      // below Tiny. CAbs is at least the larger part (the root of 1 + q^2
+      // >= 1 is at least 1), so when that part is Tiny or more the test is
+      // passed without forming the modulus, which would only lengthen the
+      // chain of dependent operations from one step to the next.
+      pivot = row[0];
+      const double larger = std::max(__builtin_fabs(candidate[0].re), __builtin_fabs(candidate[0].im));
+      big = larger >= Tiny ? larger : CAbs(candidate[0]);
+    } else {
+      double dum[WorkOrder];
+      CAbsMany(candidate, dum, count);
+      for (unsigned t = 0; t < count; t++) {
+        if (dum[t] > big) {  // only a strictly larger value moves the pivot
+          big = dum[t];
+          pivot = row[t];
+        }
       }
     }
     if (pivot != j) {
