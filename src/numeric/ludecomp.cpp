@@ -191,7 +191,11 @@ void Singular(Factorisation& f, int code) {
 // factorisation with error 23). When the bound lies far inside the double
 // range the sums are stored without their tests: the stored sums are the
 // same, and no overflow is reported either way. Otherwise every sum keeps
-// its test.
+// its test. (The bound is formed with roundings toward zero, and CAbs1 of
+// an element of U may pass Huge by the rounding of its test: together a
+// factor of a few units in 2^-63 below the exact bound, which the margin
+// from 1E300 to the largest double covers many times over. The same holds
+// for the bounds of the substitutions.)
 bool FactorLU(Factorisation& f) {
   const unsigned n = f.n;
   auto& a = f.a.a;
@@ -250,9 +254,7 @@ bool FactorLU(Factorisation& f) {
       const Real scale = f.RowScale[i];
       const Complex z{double(scale * a[i][j].re), double(scale * a[i][j].im)};
       scaled[i - j] = z;
-      // As CAbs does, a smaller part below Tiny does not count. The parts
-      // are ordered by selects, not by a branch that random elements
-      // mispredict.
+      // As CAbs does, a smaller part below Tiny does not count.
       const double x = __builtin_fabs(z.re), y = __builtin_fabs(z.im);
       const double part = y > x ? y : x, small = y > x ? x : y;
       square[i - j] = small < Tiny ? Real(part) * part : Real(part) * part + Real(small) * small;
