@@ -96,11 +96,11 @@ void CAbsMany(const Complex* z, double* r, unsigned count) {
   unsigned roots = 0;
   for (unsigned k = 0; k < count; k++) {
     // The parts as CAbs orders them (the larger first, the order kept when
-    // they are equal), by the hardware absolute value and selects instead of
-    // branches on signs and order, which random elements mispredict half
-    // the time. The hardware absolute value of -0 is +0, where CAbs keeps
-    // -0; that matters only when the larger part is zero, that is for 0
-    // itself, whose modulus is then its real part as CAbs gives it.
+    // they are equal), their magnitudes by the hardware absolute value
+    // instead of branches on the signs, which random elements mispredict
+    // half the time. The hardware absolute value of -0 is +0, where CAbs
+    // keeps -0; that matters only when the larger part is zero, that is for
+    // 0 itself, whose modulus is then its real part as CAbs gives it.
     const double x = __builtin_fabs(z[k].re), y = __builtin_fabs(z[k].im);
     const double a = y > x ? y : x, b = y > x ? x : y;
     if (b < Tiny) {
