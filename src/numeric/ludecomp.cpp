@@ -8,6 +8,7 @@
 #include "control/qverrors.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
+#include "numeric/workarith.h"
 
 namespace numeric {
 
@@ -32,9 +33,21 @@ struct Factorisation {
   double RowScale[WorkOrder + 1];        // stays with the row position
   unsigned PivotRow[WorkOrder + 1];      // row exchanged with row j at step j
   Complex DetValue;
+  double LargestL = 0;  // the largest part in the columns of L formed so far
 };
 
-Real Abs(Real x) { return x < 0 ? -x : x; }
+// Every magnitude here is compared, squared or part of a bound, never
+// stored: WMag, the hardware absolute value, serves (it differs from
+// x < 0 ? -x : x only in giving +0 for -0, which no comparison, square or
+// bound tells apart), and it needs no branch on the sign, which random
+// elements mispredict.
+
+// cell := x rounded to a double (toward zero, as every conversion), stored
+// straight from the x87 register that holds it. Left to itself the compiler
+// moves each part of a complex element through the stack into a vector
+// register and stores the pair with one 16-byte move: two more stores and
+// loads an element in the innermost loops. x is popped.
+inline void Put(double& cell, Real x) { asm("fstpl %0" : "=m"(cell) : "t"(x) : "st"); }
 
 // One step of a running sum of complex products kept in a stored Complex,
 // as the unchecked accumulations of the complex library do: the product is
@@ -42,7 +55,7 @@ Real Abs(Real x) { return x < 0 ? -x : x; }
 // double range cannot be stored: `over` is set (the caller reports the
 // overflow) and the part is held at the limit.
 double Stored(Real x, bool& over) {
-  if (Abs(x) <= DBL_MAX) return double(x);
+  if (WMag(x) <= DBL_MAX) return double(x);
   over = true;
   return x < 0 ? -DBL_MAX : DBL_MAX;
 }
@@ -52,7 +65,7 @@ void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   // Both parts in range (always, but for inputs near the largest stored
   // real): stored straight from the working format, without passing through
   // the select of Stored.
-  if (__builtin_expect(Abs(re) <= DBL_MAX && Abs(im) <= DBL_MAX, 1)) {
+  if (__builtin_expect(WMag(re) <= DBL_MAX && WMag(im) <= DBL_MAX, 1)) {
     acc.re = double(re);
     acc.im = double(im);
     return;
@@ -60,18 +73,33 @@ void AddProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   acc.re = Stored(re, over);
   acc.im = Stored(im, over);
 }
-// AddProduct where no sum can pass the double range (see BackSubstitute).
+// AddProduct where no sum can pass the double range (see InverseOutput).
 inline void AddProductInRange(Complex& acc, const Complex& a, const Complex& b) {
   const Real re = (Real(a.re) * b.re - Real(a.im) * b.im) + acc.re;
   const Real im = (Real(b.re) * a.im + Real(a.re) * b.im) + acc.im;
-  acc.re = double(re);
-  acc.im = double(im);
+  Put(acc.re, re);
+  Put(acc.im, im);
 }
-Real Abs1(const Complex& z) { return Abs(Real(z.re)) + Abs(Real(z.im)); }
+// The larger of m and the magnitudes of the parts of z. The bounds of the
+// sums below are formed from it: CAbs1(z) is at most twice the larger part.
+// The running maximum stays in stored reals, where it is one
+// compare-and-select a part with a short latency.
+inline double LargerPart(double m, const Complex& z) {
+  const double x = __builtin_fabs(z.re), y = __builtin_fabs(z.im);
+  m = x > m ? x : m;
+  return y > m ? y : m;
+}
+// SubtractProduct where no sum can pass the double range (see FactorLU).
+inline void SubtractProductInRange(Complex& acc, const Complex& a, const Complex& b) {
+  const Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
+  const Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
+  Put(acc.re, re);
+  Put(acc.im, im);
+}
 void SubtractProduct(Complex& acc, const Complex& a, const Complex& b, bool& over) {
   Real re = Real(acc.re) - (Real(a.re) * b.re - Real(a.im) * b.im);
   Real im = Real(acc.im) - (Real(b.re) * a.im + Real(a.re) * b.im);
-  if (__builtin_expect(Abs(re) <= DBL_MAX && Abs(im) <= DBL_MAX, 1)) {
+  if (__builtin_expect(WMag(re) <= DBL_MAX && WMag(im) <= DBL_MAX, 1)) {
     acc.re = double(re);
     acc.im = double(im);
     return;
@@ -86,7 +114,7 @@ struct Divisor {
   bool imagLarger;
   Real q, den;
   explicit Divisor(Complex b) {
-    imagLarger = Abs(b.re) <= Abs(b.im);
+    imagLarger = WMag(b.re) <= WMag(b.im);
     if (imagLarger) {
       q = Real(b.re) / b.im;
       den = b.re * q + b.im;
@@ -106,14 +134,14 @@ struct Divisor {
       re = (a.im * q + a.re) / den;
       im = (a.im - a.re * q) / den;
     }
-    if (Abs(re) > DBL_MAX || Abs(im) > DBL_MAX) {
+    if (WMag(re) > DBL_MAX || WMag(im) > DBL_MAX) {
       r = ComplexOne;
       ExecutionError(23);
       return false;
     }
     r = Complex{double(re), double(im)};
     // CRangeCheck, inline.
-    const Real size = Abs(r.re) + Abs(r.im);
+    const Real size = WMag(r.re) + WMag(r.im);
     if (size < Tiny) {
       r = ComplexZero;
       return true;
@@ -149,9 +177,29 @@ void Singular(Factorisation& f, int code) {
 // The sums of one column of L, and of one row of U, are independent of each
 // other; they are formed side by side (each still over k ascending, so each
 // element is computed exactly as alone).
+//
+// The range test of each sum is left out where a bound proves that no sum of
+// the step can pass the double range. A part of a running sum grows by at
+// most CAbs1(a) CAbs1(b) a term (rounding toward zero never enlarges a sum
+// or a product), so every sum of step j is at most, in each part,
+//     CAbs1(a_ij) + (j - 1) * (largest CAbs1 in L) * (largest CAbs1 in U)
+// over the columns of L and the rows of U finished before step j. An
+// element not yet reached is an input element, below twice its row's sum of
+// moduli (CAbs is at least the larger part, and a rounded sum of positive
+// terms at least each term). An element of U is a quotient that passed the
+// range check, so its CAbs1 is at most Huge (a larger one ends the
+// factorisation with error 23). When the bound lies far inside the double
+// range the sums are stored without their tests: the stored sums are the
+// same, and no overflow is reported either way. Otherwise every sum keeps
+// its test. (The bound is formed with roundings toward zero, and CAbs1 of
+// an element of U may pass Huge by the rounding of its test: together a
+// factor of a few units in 2^-63 below the exact bound, which the margin
+// from 1E300 to the largest double covers many times over. The same holds
+// for the bounds of the substitutions.)
 bool FactorLU(Factorisation& f) {
   const unsigned n = f.n;
   auto& a = f.a.a;
+  Real largestInput = 0;  // above the CAbs1 of every input element
   // The moduli of all elements, and then the roots of the row sums, are
   // formed side by side; the sums still run over j ascending.
   {
@@ -168,6 +216,7 @@ bool FactorLU(Factorisation& f) {
         Singular(f, 81);
         return false;
       }
+      largestInput = std::max(largestInput, 2 * s);
       sums[i - 1] = s > DBL_MAX ? DBL_MAX : double(s);
     }
     RealSqrtMany(sums, sums, n);
@@ -176,22 +225,27 @@ bool FactorLU(Factorisation& f) {
   f.DetValue = ComplexOne;
   bool over = false;
   for (unsigned j = 1; j <= n; j++) {
+    const bool inRange = largestInput + Real(j - 1) * (2 * Real(f.LargestL)) * Huge < 1.0E300L;
     // Column j of L: sigma_i := a_ij - sum over k < j of a_ik * a_kj.
     for (unsigned k = 1; k < j; k++) {
       const Complex akj = a[k][j];
-      for (unsigned i = j; i <= n; i++) SubtractProduct(a[i][j], a[i][k], akj, over);
+      if (inRange)
+        for (unsigned i = j; i <= n; i++) SubtractProductInRange(a[i][j], a[i][k], akj);
+      else
+        for (unsigned i = j; i <= n; i++) SubtractProduct(a[i][j], a[i][k], akj, over);
     }
     if (over) {
       ExecutionError(21);
       return false;
     }
+    for (unsigned i = j; i <= n; i++) f.LargestL = LargerPart(f.LargestL, a[i][j]);
     // The pivot: the first row of largest scaled modulus. The moduli are
     // formed only for the candidates whose square sum lies within the
     // margin 1E-12 of the largest: CAbs is within a few units of the 53-bit
     // mantissa of the exact modulus (or is exactly the larger part, when
     // the smaller one is below Tiny, which the square sum then leaves out
     // too), so no other row can reach the maximum.
-    double big = 0;
+    double big = 0;  // below Tiny exactly when the pivot's modulus is
     unsigned pivot = j;
     Complex scaled[WorkOrder];
     Real square[WorkOrder];
@@ -201,13 +255,9 @@ bool FactorLU(Factorisation& f) {
       const Complex z{double(scale * a[i][j].re), double(scale * a[i][j].im)};
       scaled[i - j] = z;
       // As CAbs does, a smaller part below Tiny does not count.
-      Real part = Abs(z.re), small = Abs(z.im);
-      if (small > part) {
-        const Real t = part;
-        part = small;
-        small = t;
-      }
-      square[i - j] = small < Tiny ? part * part : part * part + small * small;
+      const double x = __builtin_fabs(z.re), y = __builtin_fabs(z.im);
+      const double part = y > x ? y : x, small = y > x ? x : y;
+      square[i - j] = small < Tiny ? Real(part) * part : Real(part) * part + Real(small) * small;
       if (square[i - j] > largest) largest = square[i - j];
     }
     const Real threshold = largest * (1 - 1.0E-12L);
@@ -219,12 +269,24 @@ bool FactorLU(Factorisation& f) {
         candidate[count] = scaled[i - j];
         row[count++] = i;
       }
-    double dum[WorkOrder];
-    CAbsMany(candidate, dum, count);
-    for (unsigned t = 0; t < count; t++) {
-      if (dum[t] > big) {  // only a strictly larger value moves the pivot
-        big = dum[t];
-        pivot = row[t];
+    if (count == 1 && (candidate[0].re != 0 || candidate[0].im != 0)) {
+      // The one candidate is the pivot whatever its modulus (which is
+      // positive: a part is not zero), and the modulus serves only the test
+      // below Tiny. CAbs is at least the larger part (the root of 1 + q^2
+      // >= 1 is at least 1), so when that part is Tiny or more the test is
+      // passed without forming the modulus, which would only lengthen the
+      // chain of dependent operations from one step to the next.
+      pivot = row[0];
+      const double larger = std::max(__builtin_fabs(candidate[0].re), __builtin_fabs(candidate[0].im));
+      big = larger >= Tiny ? larger : CAbs(candidate[0]);
+    } else {
+      double dum[WorkOrder];
+      CAbsMany(candidate, dum, count);
+      for (unsigned t = 0; t < count; t++) {
+        if (dum[t] > big) {  // only a strictly larger value moves the pivot
+          big = dum[t];
+          pivot = row[t];
+        }
       }
     }
     if (pivot != j) {
@@ -241,7 +303,10 @@ bool FactorLU(Factorisation& f) {
     // Row j of U: (a_jk - sum over d < j of a_jd * a_dk) / a_jj.
     for (unsigned d = 1; d < j; d++) {
       const Complex ajd = a[j][d];
-      for (unsigned k = j + 1; k <= n; k++) SubtractProduct(a[j][k], ajd, a[d][k], over);
+      if (inRange)
+        for (unsigned k = j + 1; k <= n; k++) SubtractProductInRange(a[j][k], ajd, a[d][k]);
+      else
+        for (unsigned k = j + 1; k <= n; k++) SubtractProduct(a[j][k], ajd, a[d][k], over);
     }
     if (over) {
       ExecutionError(21);
@@ -307,14 +372,29 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
       if (b[i][c].re == 1) byFirst[i] = c;
   bool over = false;
   // Forward with L. The rows hold the negated solution of L*y = P*e_c,
-  // which turns the subtraction of the known terms into an addition.
+  // which turns the subtraction of the known terms into an addition. A sum
+  // of row i starts at 0 or 1 and takes its terms from L and from the
+  // finished rows above, quotients that passed the range check (CAbs1 at
+  // most Huge, or the substitution ends with error 23); a part grows by at
+  // most CAbs1(a_ik) CAbs1(b_kc) a term. So no sum can pass
+  //     1 + (n - 1) * (largest CAbs1 in L) * Huge,
+  // and when that lies far inside the double range the range test of each
+  // sum is left out: the stored sums are the same, and no overflow is
+  // reported either way.
+  const bool inRange = 1 + Real(n - 1) * (2 * Real(f.LargestL)) * Huge < 1.0E300L;
   for (unsigned i = 1; i <= n; i++) {
     for (unsigned k = 1; k < i; k++) {
       const Complex aik = a[i][k];
-      for (unsigned t = 1; t <= k; t++) {
-        const unsigned c = byFirst[t];
-        AddProduct(b[i][c], aik, b[k][c], over);
-      }
+      if (inRange)
+        for (unsigned t = 1; t <= k; t++) {
+          const unsigned c = byFirst[t];
+          AddProductInRange(b[i][c], aik, b[k][c]);
+        }
+      else
+        for (unsigned t = 1; t <= k; t++) {
+          const unsigned c = byFirst[t];
+          AddProduct(b[i][c], aik, b[k][c], over);
+        }
     }
     if (over) {
       ExecutionError(21);
@@ -343,12 +423,12 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
   // bound of the row, formed from the largest of each, lies far inside the
   // double range no sum can pass it and the range test of each is left out:
   // the stored sums are the same, and no overflow is reported either way.
-  Real largestBelow = 0;  // CAbs1 of the finished rows below row i
+  double largestBelow = 0;  // the largest part of the finished rows below row i
   for (unsigned i = n; i >= 1; i--) {
-    Real row = 0, coefficients = 0;
-    for (unsigned c = 1; c <= n; c++) row = std::max(row, Abs1(b[i][c]));
-    for (unsigned k = i + 1; k <= n; k++) coefficients = std::max(coefficients, Abs1(a[i][k]));
-    const bool inRange = row + Real(n - i) * coefficients * largestBelow < 1.0E300L;
+    double row = 0, coefficients = 0;  // the largest parts
+    for (unsigned c = 1; c <= n; c++) row = LargerPart(row, b[i][c]);
+    for (unsigned k = i + 1; k <= n; k++) coefficients = LargerPart(coefficients, a[i][k]);
+    const bool inRange = 2 * Real(row) + Real(n - i) * (2 * Real(coefficients)) * (2 * Real(largestBelow)) < 1.0E300L;
     for (unsigned k = i + 1; k <= n; k++) {
       const Complex aik = a[i][k];
       if (inRange)
@@ -358,7 +438,7 @@ void InverseOutput(Factorisation& f, Matrix& X1) {
     }
     for (unsigned c = 1; c <= n; c++) {
       b[i][c] = Complex{-b[i][c].re, -b[i][c].im};
-      largestBelow = std::max(largestBelow, Abs1(b[i][c]));
+      largestBelow = LargerPart(largestBelow, b[i][c]);
     }
   }
   if (over) {

@@ -90,29 +90,31 @@ double CAbs(Complex z) {
 }
 
 void CAbsMany(const Complex* z, double* r, unsigned count) {
-  Real big[RealSqrtBatch];
-  double arg[RealSqrtBatch] = {};  // cleared: the compiler cannot see that only [0, roots) is read
+  double big[RealSqrtBatch];     // the larger part, a stored real
+  double arg[RealSqrtBatch];     // written for the moduli that need a root
   unsigned lane[RealSqrtBatch];  // the moduli that need a root
   unsigned roots = 0;
   for (unsigned k = 0; k < count; k++) {
-    Real a = Abs(z[k].re), b = Abs(z[k].im);
-    if (b > a) {
-      Real t = a;
-      a = b;
-      b = t;
-    }
+    // The parts as CAbs orders them (the larger first, the order kept when
+    // they are equal), their magnitudes by the hardware absolute value
+    // instead of branches on the signs, which random elements mispredict
+    // half the time. The hardware absolute value of -0 is +0, where CAbs
+    // keeps -0; that matters only when the larger part is zero, that is for
+    // 0 itself, whose modulus is then its real part as CAbs gives it.
+    const double x = __builtin_fabs(z[k].re), y = __builtin_fabs(z[k].im);
+    const double a = y > x ? y : x, b = y > x ? x : y;
     if (b < Tiny) {
-      r[k] = double(a);
+      r[k] = a == 0 ? z[k].re : a;
       continue;
     }
-    Real q = b / a;
+    Real q = Real(b) / a;
     big[roots] = a;
     arg[roots] = double(1 + q * q);
     lane[roots++] = k;
   }
-  RealSqrtMany(arg, arg, roots);
+  RealSqrtInPlace(arg, roots);
   for (unsigned t = 0; t < roots; t++) {
-    Real v = big[t] * Real(arg[t]);
+    Real v = Real(big[t]) * arg[t];
     r[lane[t]] = v > DBL_MAX ? DBL_MAX : double(v);
   }
 }

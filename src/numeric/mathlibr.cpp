@@ -1,6 +1,7 @@
 // MATHLIBR: the real scalar library (see mathlibr.h).
 #include "numeric/mathlibr.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -256,30 +257,28 @@ SqrtStart StartSqrt(double x) {
 //    |s - y| < 2.0002E-15 and (y - s)^2/(2y) < 2.9E-30. Hence
 //        s - 1.5 * 2^-63 < y' <= s + 2.9E-30.                       (*)
 //
-// 2. The hardware root H = RZ53(sqrt(x)) (correctly rounded: IEEE square
-//    root under the toward-zero mode that the program runs in). With
-//    P = 2^h, D = H/P = RZ53(s) and U the spacing of doubles above H, s lies
-//    in [D, D + U/P). By (*), RZ53(y') = D, and the design's result is H,
-//    as soon as
+// 2. The root of the working format L = RZ64(sqrt(x)): the x87 root
+//    instruction is correctly rounded in the current rounding mode at the
+//    64-bit mantissa, and the program runs under rounding toward zero with
+//    the default (extended) precision control (bench/wroot_rounding_report
+//    checks the instruction against exact integer roots). So sqrt(x) lies in
+//    [L, L + u), u the unit in the last place of L. L in [2^(h-1), 2^(h+1))
+//    (h as in step 1, P = 2^h), so u >= 2^-64 P. The double nearest below,
+//    H = RZ53(L) = RZ53(sqrt(x)) (the 53-bit grid is part of the 64-bit
+//    one), is L with its last 11 mantissa bits cleared: L = H + k u with k
+//    those 11 bits, and the double above H is H + 2048 u. With D = H/P =
+//    RZ53(s), s lies in [D, D + 2048 u/P). By (*), RZ53(y') = D, and the
+//    design's result is H, as soon as
 //        (i)  s - D >= 1.5 * 2^-63          (then y' > D), and
-//        (ii) D + U/P - s > 2.9E-30         (then y' < D + U/P).
+//        (ii) D + 2048 u/P - s > 2.9E-30    (then y' < D + 2048 u/P).
 //
-// 3. The test, in exact arithmetic. r = x - H^2 is formed exactly: H is
-//    split into Hh (its leading 32 bits) and Hl = H - Hh (at most 21 bits),
-//    so that Hh^2, 2 Hh Hl and Hl^2 are exact in the 64-bit mantissa;
-//    x - Hh^2 is exact by Sterbenz (x/Hh^2 lies in [1, 1 + 2^-29)); all the
-//    terms are multiples of 2^(2e-104), e the exponent of H, and each
-//    following difference is below 2^(2e-49) in size, so it fits the
-//    mantissa too. t = (2 H U + U^2) - r = (H + U)^2 - x is exact in the
-//    same way. Then
-//        r >= 2^-60 P H   gives  sqrt(x) - H = r/(sqrt(x) + H)
-//                                 > 2^-60 P H / (2H (1 + 2^-52)) > 1.5 * 2^-63 P,
-//        t >= 2^-90 P H   gives  H + U - sqrt(x) = t/(H + U + sqrt(x))
-//                                 >= t/(4H) >= 2^-92 P > 2.9E-30 P,
-//    which are (i) and (ii) times P. Both right sides are exact (P, 2^-60
-//    and 2^-90 are powers of two). A perfect square (r = 0) and the few
-//    roots nearer a rounding boundary (about 1 in 300) fail the test and
-//    take the Newton steps.
+// 3. The test, on the last 11 bits k of L. sqrt(x) - H >= L - H = k u, so
+//    k >= 3 gives sqrt(x) - H >= 3 * 2^-64 P = 1.5 * 2^-63 P, which is (i)
+//    times P. H + 2048 u - sqrt(x) > H + 2048 u - (L + u) = (2047 - k) u,
+//    so k <= 2046 gives more than u >= 2^-64 P > 2.9E-30 P, which is (ii)
+//    times P. H itself is L stored as a double (rounded toward zero). A
+//    perfect square (k = 0) and the few roots nearer a rounding boundary
+//    (4 of every 2048 values of k) fail the test and take the Newton steps.
 //
 // The test is made for x in [2^-1000, 2^1000], where every value above is
 // a normal number. bench/sqrt_rounding_report checks it against the Newton
@@ -287,21 +286,15 @@ SqrtStart StartSqrt(double x) {
 namespace {
 
 bool RoundingTestedSqrt(double x, double& root) {
+  static_assert(LDBL_MANT_DIG == 64, "the working format is the x87 extended format");
   if (!(x >= 0x1p-1000 && x <= 0x1p1000)) return false;
-  const double H = __builtin_sqrt(x);
-  const std::uint64_t hb = Bits(H);
-  const int e = int((Bits(x) >> 52) & 0x7FF) - 1023;
-  const int h = (e % 2 != 0) ? (e + 1) / 2 : e / 2;
-  const Real P = TwoToThe(h);
-  const Real U = TwoToThe(int((hb >> 52) & 0x7FF) - 1023 - 52);
-  const double Hh = FromBits(hb & ~((std::uint64_t(1) << 21) - 1));
-  const double Hl = H - Hh;
-  const Real r = ((Real(x) - Real(Hh) * Hh) - 2 * (Real(Hh) * Hl)) - Real(Hl) * Hl;
-  const Real PH = P * H;
-  if (!(r >= PH * 0x1p-60L)) return false;
-  const Real t = (2 * (Real(H) * U) + U * U) - r;
-  if (!(t >= PH * 0x1p-90L)) return false;
-  root = H;
+  Real L = x;
+  asm("fsqrt" : "+t"(L));
+  std::uint64_t mantissa;  // the 64 mantissa bits, the explicit leading one included
+  std::memcpy(&mantissa, &L, sizeof mantissa);
+  const unsigned k = unsigned(mantissa) & 0x7FF;
+  if (k - 3 > 2046 - 3) return false;  // k outside [3, 2046]
+  root = double(L);
   return true;
 }
 
@@ -393,6 +386,8 @@ void RealSqrtMany(const double* x, double* r, unsigned count) {
       break;
   }
 }
+
+void RealSqrtInPlace(double* x, unsigned count) { RealSqrtMany(x, x, count); }
 
 double RealExp(double x) {
   if (x > ExpLimit) return BigResult;

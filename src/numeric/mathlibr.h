@@ -57,6 +57,9 @@ double RealSqrtByNewton(double x);
 // on each other. REQUIRES: count <= RealSqrtBatch; r may be x.
 constexpr unsigned RealSqrtBatch = 100;  // a 10-by-10 matrix at once
 void RealSqrtMany(const double* x, double* r, unsigned count);
+// x[k] := RealSqrt(x[k]) for k < count, as RealSqrtMany, for a caller whose
+// list is written only up to count.
+void RealSqrtInPlace(double* x, unsigned count);
 // e^x; x > 370 gives 1.0E198, x < -370 gives 0.
 double RealExp(double x);
 // ln x; x <= 0 gives -1.0E198 (callers never pass such values).
