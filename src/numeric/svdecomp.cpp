@@ -2,6 +2,7 @@
 // of complex matrices of at most 10 rows and columns.
 #include "numeric/svdecomp.h"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -53,16 +54,6 @@ bool UnitPhase(const WComplex& p, WComplex& u, WReal& r) {
   return true;
 }
 
-// A working value held as two stored reals, hi = x rounded to a stored real
-// and lo = x - hi, whose sum in the working format is x again, bit for bit.
-// Loading the pair and adding it costs far less than loading an 80-bit
-// value, which pays where a value is read many times (the coefficients of
-// the rotations and the vectors of the reflections).
-struct Split {
-  double hi, lo;
-  WReal Join() const { return WReal(hi) + lo; }
-};
-
 // x as a Split; FALSE when the pair would not give x back: a magnitude
 // outside 2^-960..2^1000 (lo would lose bits, or hi could not be formed).
 // A zero keeps its sign in both halves, so that it joins to itself.
@@ -77,6 +68,37 @@ inline bool SplitExactly(WReal x, Split& out) {
   out.hi = double(x);
   out.lo = double(x - out.hi);
   return out.Join() == x;
+}
+
+// The unitary factor of QR, held as Splits while it is formed: its elements
+// are read and written once for every reflection, and a Split is loaded and
+// stored at a fraction of the cost of a working value. The results are the
+// same bits as with a WWork as long as every value could be held (exact);
+// otherwise the factor is formed again as a WWork.
+struct SplitFactor {
+  struct Cell {
+    Split re, im;
+  };
+  Cell a[values::WorkOrder + 1][values::WorkOrder + 1];
+  bool exact = true;
+};
+
+void SetIdentity(SplitFactor& X, unsigned n) {
+  static_assert(std::is_trivially_copyable_v<SplitFactor::Cell>);
+  std::memset(&X.a[1][0], 0, sizeof(X.a[0]) * n);  // +0 in both halves
+  for (unsigned i = 1; i <= n; ++i) X.a[i][i].re.hi = 1;
+  X.exact = true;
+}
+
+// The elements of a factor, of either kind, one at a time.
+inline WComplex Get(const WWork& X, int i, int j) { return X.a[i][j]; }
+inline void Put(WWork& X, int i, int j, const WComplex& z) { X.a[i][j] = z; }
+inline WComplex Get(const SplitFactor& X, int i, int j) {
+  return WComplex{X.a[i][j].re.Join(), X.a[i][j].im.Join()};
+}
+inline void Put(SplitFactor& X, int i, int j, const WComplex& z) {
+  const bool re = Hold(X.a[i][j].re, z.re), im = Hold(X.a[i][j].im, z.im);
+  if (!(re && im)) X.exact = false;
 }
 
 // The plane rotations of one sweep, recorded while the bidiagonal is
@@ -246,7 +268,11 @@ Reflector MakeReflector(WReal alpha, WReal s) {
 
 }  // namespace
 
-void PhaseRow(SvdWork& w, int k, int j) {
+namespace {
+
+// PhaseRow with the left factor U.
+template <class Factor>
+void PhaseRowOn(SvdWork& w, int k, int j, Factor& U) {
   WComplex u;
   WReal r;
   if (!UnitPhase(w.QRWork.a[k][j], u, r)) return;
@@ -254,8 +280,16 @@ void PhaseRow(SvdWork& w, int k, int j) {
   for (unsigned c = 1; c <= w.n; ++c) Scale(w.QRWork.a[k][c], cu);
   w.QRWork.a[k][j] = WComplex{r, 0};
   if (w.SVDWantVectors)
-    for (unsigned i = 1; i <= w.m; ++i) Scale(w.QRUnitary.a[i][k], u);
+    for (unsigned i = 1; i <= w.m; ++i) {
+      WComplex z = Get(U, int(i), k);
+      Scale(z, u);
+      Put(U, int(i), k, z);
+    }
 }
+
+}  // namespace
+
+void PhaseRow(SvdWork& w, int k, int j) { PhaseRowOn(w, k, j, w.QRUnitary); }
 
 void PhaseColumn(SvdWork& w, int k, int j) {
   WComplex u;
@@ -307,27 +341,28 @@ void ReflectColumnWith(SvdWork& w, int k, int j, const Reflector& h, const Vecto
     }
   }
 
-  // U := U H, that is U - (U v) v' / gamma.
-  if (w.SVDWantVectors) {
-    auto& U = w.QRUnitary.a;
-    for (int r = 1; r <= m; ++r) {
-      WReal gr = h.v0 * U[r][k].re, gi = h.v0 * U[r][k].im;
-  #pragma GCC unroll 1
+}
+
+// U := U H, that is U - (U v) v' / gamma, for the reflection of ReflectColumn
+// at row k.
+template <class Factor, class Vector>
+void ReflectFactorRows(Factor& U, int m, int k, const Reflector& h, const Vector& v) {
+  for (int r = 1; r <= m; ++r) {
+    const WComplex p = Get(U, r, k);
+    WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
+#pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-        const WComplex vi = v[i], u = U[r][i];
-        gr += u.re * vi.re - u.im * vi.im;
-        gi += u.re * vi.im + u.im * vi.re;
-      }
-      gr /= h.gamma;
-      gi /= h.gamma;
-      U[r][k].re -= gr * h.v0;
-      U[r][k].im -= gi * h.v0;
-  #pragma GCC unroll 1
+      const WComplex vi = v[i], u = Get(U, r, i);
+      gr += u.re * vi.re - u.im * vi.im;
+      gi += u.re * vi.im + u.im * vi.re;
+    }
+    gr /= h.gamma;
+    gi /= h.gamma;
+    Put(U, r, k, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
+#pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-        const WComplex vi = v[i];  // times conj(v)
-        U[r][i].re -= gr * vi.re + gi * vi.im;
-        U[r][i].im -= gi * vi.re - gr * vi.im;
-      }
+      const WComplex vi = v[i], u = Get(U, r, i);  // times conj(v)
+      Put(U, r, i, WComplex{u.re - (gr * vi.re + gi * vi.im), u.im - (gi * vi.re - gr * vi.im)});
     }
   }
 }
@@ -339,9 +374,9 @@ struct ColumnOf {
   const WComplex& operator[](int i) const { return X.a[i][j]; }
 };
 
-}  // namespace
-
-void ReflectColumn(SvdWork& w, int k, int j) {
+// ReflectColumn with the left factor U.
+template <class Factor>
+void ReflectColumnOn(SvdWork& w, int k, int j, Factor& U) {
   auto& A = w.QRWork.a;
   const int m = int(w.m);
   WReal s = 0;
@@ -351,13 +386,21 @@ void ReflectColumn(SvdWork& w, int k, int j) {
   SplitVector v;
   bool split = true;
   for (int i = k + 1; i <= m && split; ++i) split = v.Set(i, A[i][j]);
-  if (split)
+  if (split) {
     ReflectColumnWith(w, k, j, h, v);
-  else
-    ReflectColumnWith(w, k, j, h, ColumnOf{w.QRWork, j});
+    if (w.SVDWantVectors) ReflectFactorRows(U, m, k, h, v);
+  } else {
+    const ColumnOf column{w.QRWork, j};
+    ReflectColumnWith(w, k, j, h, column);
+    if (w.SVDWantVectors) ReflectFactorRows(U, m, k, h, column);
+  }
   A[k][j] = WComplex{h.pivot, 0};
   for (int i = k + 1; i <= m; ++i) A[i][j] = Zero;
 }
+
+}  // namespace
+
+void ReflectColumn(SvdWork& w, int k, int j) { ReflectColumnOn(w, k, j, w.QRUnitary); }
 
 namespace {
 
@@ -428,11 +471,12 @@ bool Load(SvdWork& w, const Matrix& A) {
 // test that every element can be stored (only inputs near the largest stored
 // real come close); ExecutionError 21 otherwise. Each element is read once:
 // tested and rounded into a local block, which is copied when all passed.
-void Store(Matrix& M, const WWork& X, unsigned rows, unsigned cols, bool transpose = false) {
+template <class Factor>
+void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols, bool transpose = false) {
   Complex out[values::WorkOrder * values::WorkOrder];
   for (unsigned i = 1; i <= rows; ++i)
     for (unsigned j = 1; j <= cols; ++j) {
-      const WComplex& z = transpose ? X.a[j][i] : X.a[i][j];
+      const WComplex z = transpose ? Get(X, int(j), int(i)) : Get(X, int(i), int(j));
       if (WBeyondStorage(z)) {
         ExecutionError(ErrOverflow);
         return;
@@ -444,6 +488,17 @@ void Store(Matrix& M, const WWork& X, unsigned rows, unsigned cols, bool transpo
   std::memcpy(M.elems, out, sizeof(Complex) * rows * cols);
 }
 
+// The triangularisation of QR on w.QRWork, with the left factor U.
+template <class Factor>
+void Triangularise(SvdWork& w, Factor& U) {
+  int k = 1;
+  for (int j = 1; k <= int(w.m) && j <= int(w.n); ++j) {
+    PhaseRowOn(w, k, j, U);
+    ReflectColumnOn(w, k, j, U);
+    if (WAbs(w.QRWork.a[k][j].re) >= Tiny) ++k;
+  }
+}
+
 }  // namespace
 
 void QRDecompose(Matrix& Q, Matrix& R, const Matrix& A) {
@@ -451,15 +506,18 @@ void QRDecompose(Matrix& Q, Matrix& R, const Matrix& A) {
   R = values::EmptyMatrix;
   SvdWork w;
   if (!Load(w, A)) return;
-  SetIdentity(w.QRUnitary, w.m);
   w.SVDWantVectors = true;
-  int k = 1;
-  for (int j = 1; k <= int(w.m) && j <= int(w.n); ++j) {
-    PhaseRow(w, k, j);
-    ReflectColumn(w, k, j);
-    if (WAbs(w.QRWork.a[k][j].re) >= Tiny) ++k;
+  SplitFactor q;
+  SetIdentity(q, w.m);
+  Triangularise(w, q);
+  if (q.exact) {
+    Store(Q, q, w.m, w.m);
+  } else {  // the same steps again, on the factor as working values
+    Load(w, A);
+    SetIdentity(w.QRUnitary, w.m);
+    Triangularise(w, w.QRUnitary);
+    Store(Q, w.QRUnitary, w.m, w.m);
   }
-  Store(Q, w.QRUnitary, w.m, w.m);
   Store(R, w.QRWork, w.m, w.n);
   if (ErrorFlag) {
     values::DisposeMatrix(Q);
