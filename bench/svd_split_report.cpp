@@ -6,8 +6,8 @@
 // QR: Q and R of QRDecompose, which forms its unitary factor as Splits, are
 // the bits of the same steps run one by one on a factor of working values
 // (the public PhaseRow and ReflectColumn), on random matrices of every shape
-// and on lower bidiagonal ones whose factor holds values below 2^-960, so
-// that the fallback to working values is taken.
+// and scale and on lower bidiagonal ones whose factor holds values below
+// 2^-960, so that the fallback to working values is taken.
 //   svd_split_report [count]   (default 200000 values, 2000 matrices per kind)
 #include <cmath>
 #include <cstdint>
@@ -129,13 +129,16 @@ int QRChecks(int count) {
     values::DisposeMatrix(Q);
     values::DisposeMatrix(R);
   };
-  for (int t = 0; t < count; ++t) {  // random, every shape
-    Matrix A;
-    values::NewMatrix(A, order(Gen), order(Gen));
-    for (int k = 0; k < values::Count(A); ++k) A.elems[k] = Complex{u(Gen), u(Gen)};
-    check(A);
-    values::DisposeMatrix(A);
-  }
+  // Random, every shape: of order 1, below 2^-960 (the matrix cannot be held
+  // as Splits), beyond 2^900 (it is not tried).
+  for (const double scale : {1.0, 1e-295, 1e290})
+    for (int t = 0; t < count; ++t) {
+      Matrix A;
+      values::NewMatrix(A, order(Gen), order(Gen));
+      for (int k = 0; k < values::Count(A); ++k) A.elems[k] = Complex{scale * u(Gen), scale * u(Gen)};
+      check(A);
+      values::DisposeMatrix(A);
+    }
   for (int t = 0; t < count; ++t) {  // lower bidiagonal, subdiagonal near Tiny
     const int n = 4 + t % 7;
     Matrix A;

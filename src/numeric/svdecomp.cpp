@@ -70,12 +70,13 @@ inline bool SplitExactly(WReal x, Split& out) {
   return out.Join() == x;
 }
 
-// The unitary factor of QR, held as Splits while it is formed: its elements
-// are read and written once for every reflection, and a Split is loaded and
-// stored at a fraction of the cost of a working value. The results are the
-// same bits as with a WWork as long as every value could be held (exact);
-// otherwise the factor is formed again as a WWork.
-struct SplitFactor {
+// A matrix of working values held as Splits, for QR: the triangularisation
+// reads and writes every element of the matrix and of its unitary factor
+// once for every reflection, and a Split is loaded and stored at a fraction
+// of the cost of a working value. The results are the same bits as with a
+// WWork as long as every value could be held (exact); otherwise QR is done
+// again on WWorks.
+struct SplitMatrix {
   struct Cell {
     Split re, im;
   };
@@ -83,20 +84,20 @@ struct SplitFactor {
   bool exact = true;
 };
 
-void SetIdentity(SplitFactor& X, unsigned n) {
-  static_assert(std::is_trivially_copyable_v<SplitFactor::Cell>);
+void SetIdentity(SplitMatrix& X, unsigned n) {
+  static_assert(std::is_trivially_copyable_v<SplitMatrix::Cell>);
   std::memset(&X.a[1][0], 0, sizeof(X.a[0]) * n);  // +0 in both halves
   for (unsigned i = 1; i <= n; ++i) X.a[i][i].re.hi = 1;
   X.exact = true;
 }
 
-// The elements of a factor, of either kind, one at a time.
+// The elements of a matrix, of either kind, one at a time.
 inline WComplex Get(const WWork& X, int i, int j) { return X.a[i][j]; }
 inline void Put(WWork& X, int i, int j, const WComplex& z) { X.a[i][j] = z; }
-inline WComplex Get(const SplitFactor& X, int i, int j) {
+inline WComplex Get(const SplitMatrix& X, int i, int j) {
   return WComplex{X.a[i][j].re.Join(), X.a[i][j].im.Join()};
 }
-inline void Put(SplitFactor& X, int i, int j, const WComplex& z) {
+inline void Put(SplitMatrix& X, int i, int j, const WComplex& z) {
   const bool re = Hold(X.a[i][j].re, z.re), im = Hold(X.a[i][j].im, z.im);
   if (!(re && im)) X.exact = false;
 }
@@ -270,15 +271,19 @@ Reflector MakeReflector(WReal alpha, WReal s) {
 
 namespace {
 
-// PhaseRow with the left factor U.
-template <class Factor>
-void PhaseRowOn(SvdWork& w, int k, int j, Factor& U) {
+// PhaseRow on the matrix A with the left factor U.
+template <class Work, class Factor>
+void PhaseRowOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
   WComplex u;
   WReal r;
-  if (!UnitPhase(w.QRWork.a[k][j], u, r)) return;
+  if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned c = 1; c <= w.n; ++c) Scale(w.QRWork.a[k][c], cu);
-  w.QRWork.a[k][j] = WComplex{r, 0};
+  for (unsigned c = 1; c <= w.n; ++c) {
+    WComplex z = Get(A, k, int(c));
+    Scale(z, cu);
+    Put(A, k, int(c), z);
+  }
+  Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
     for (unsigned i = 1; i <= w.m; ++i) {
       WComplex z = Get(U, int(i), k);
@@ -289,7 +294,7 @@ void PhaseRowOn(SvdWork& w, int k, int j, Factor& U) {
 
 }  // namespace
 
-void PhaseRow(SvdWork& w, int k, int j) { PhaseRowOn(w, k, j, w.QRUnitary); }
+void PhaseRow(SvdWork& w, int k, int j) { PhaseRowOn(w, k, j, w.QRWork, w.QRUnitary); }
 
 void PhaseColumn(SvdWork& w, int k, int j) {
   WComplex u;
@@ -314,33 +319,29 @@ struct SplitVector {
   WComplex operator[](int i) const { return WComplex{re[i].Join(), im[i].Join()}; }
 };
 
-// The reflection of ReflectColumn, with v(i) the element i of the vector
-// below the pivot (the elements k+1..m of column j).
-template <class Vector>
-void ReflectColumnWith(SvdWork& w, int k, int j, const Reflector& h, const Vector& v) {
-  auto& A = w.QRWork.a;
-  const int m = int(w.m), n = int(w.n);
+// The reflection of ReflectColumn on the m-by-n matrix A, with v(i) the
+// element i of the vector below the pivot (the elements k+1..m of column j).
+template <class Work, class Vector>
+void ReflectColumnWith(Work& A, int m, int n, int k, int j, const Reflector& h, const Vector& v) {
   // H a = a - v (v' a) / gamma for the columns right of the pivot.
   for (int c = j + 1; c <= n; ++c) {
-    WReal gr = h.v0 * A[k][c].re, gi = h.v0 * A[k][c].im;
+    const WComplex p = Get(A, k, c);
+    WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], a = A[i][c];
+      const WComplex vi = v[i], a = Get(A, i, c);
       gr += vi.re * a.re + vi.im * a.im;
       gi += vi.re * a.im - vi.im * a.re;
     }
     gr /= h.gamma;
     gi /= h.gamma;
-    A[k][c].re -= gr * h.v0;
-    A[k][c].im -= gi * h.v0;
+    Put(A, k, c, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i];
-      A[i][c].re -= gr * vi.re - gi * vi.im;
-      A[i][c].im -= gr * vi.im + gi * vi.re;
+      const WComplex vi = v[i], a = Get(A, i, c);
+      Put(A, i, c, WComplex{a.re - (gr * vi.re - gi * vi.im), a.im - (gr * vi.im + gi * vi.re)});
     }
   }
-
 }
 
 // U := U H, that is U - (U v) v' / gamma, for the reflection of ReflectColumn
@@ -367,40 +368,43 @@ void ReflectFactorRows(Factor& U, int m, int k, const Reflector& h, const Vector
   }
 }
 
-// The column j of A below row k, read in place.
+// The column j of X below row k, read in place.
+template <class Work>
 struct ColumnOf {
-  const WWork& X;
+  const Work& X;
   int j;
-  const WComplex& operator[](int i) const { return X.a[i][j]; }
+  WComplex operator[](int i) const { return Get(X, i, j); }
 };
 
-// ReflectColumn with the left factor U.
-template <class Factor>
-void ReflectColumnOn(SvdWork& w, int k, int j, Factor& U) {
-  auto& A = w.QRWork.a;
-  const int m = int(w.m);
+// ReflectColumn on the matrix A with the left factor U.
+template <class Work, class Factor>
+void ReflectColumnOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
+  const int m = int(w.m), n = int(w.n);
   WReal s = 0;
-  for (int i = k + 1; i <= m; ++i) s += A[i][j].re * A[i][j].re + A[i][j].im * A[i][j].im;
+  for (int i = k + 1; i <= m; ++i) {
+    const WComplex a = Get(A, i, j);
+    s += a.re * a.re + a.im * a.im;
+  }
   if (s < TinySquared) return;
-  const Reflector h = MakeReflector(A[k][j].re, s);
+  const Reflector h = MakeReflector(Get(A, k, j).re, s);
   SplitVector v;
   bool split = true;
-  for (int i = k + 1; i <= m && split; ++i) split = v.Set(i, A[i][j]);
+  for (int i = k + 1; i <= m && split; ++i) split = v.Set(i, Get(A, i, j));
   if (split) {
-    ReflectColumnWith(w, k, j, h, v);
+    ReflectColumnWith(A, m, n, k, j, h, v);
     if (w.SVDWantVectors) ReflectFactorRows(U, m, k, h, v);
   } else {
-    const ColumnOf column{w.QRWork, j};
-    ReflectColumnWith(w, k, j, h, column);
+    const ColumnOf<Work> column{A, j};
+    ReflectColumnWith(A, m, n, k, j, h, column);
     if (w.SVDWantVectors) ReflectFactorRows(U, m, k, h, column);
   }
-  A[k][j] = WComplex{h.pivot, 0};
-  for (int i = k + 1; i <= m; ++i) A[i][j] = Zero;
+  Put(A, k, j, WComplex{h.pivot, 0});
+  for (int i = k + 1; i <= m; ++i) Put(A, i, j, Zero);
 }
 
 }  // namespace
 
-void ReflectColumn(SvdWork& w, int k, int j) { ReflectColumnOn(w, k, j, w.QRUnitary); }
+void ReflectColumn(SvdWork& w, int k, int j) { ReflectColumnOn(w, k, j, w.QRWork, w.QRUnitary); }
 
 namespace {
 
@@ -457,13 +461,19 @@ void ReflectRow(SvdWork& w, int k, int j) {
 
 namespace {
 
+// X := the leading m-by-n block of in.
+template <class Work>
+void LoadInto(Work& X, const values::WorkArray& in, unsigned m, unsigned n) {
+  for (unsigned i = 1; i <= m; ++i)
+    for (unsigned j = 1; j <= n; ++j) Put(X, int(i), int(j), ToWork(in.a[i][j]));
+}
+
 // Loads A into w.QRWork; FALSE after ExecutionError 12 or 13.
 bool Load(SvdWork& w, const Matrix& A) {
   values::WorkArray in;
   values::ToWorkArray(A, in, w.m, w.n);
   if (ErrorFlag) return false;
-  for (unsigned i = 1; i <= w.m; ++i)
-    for (unsigned j = 1; j <= w.n; ++j) w.QRWork.a[i][j] = ToWork(in.a[i][j]);
+  LoadInto(w.QRWork, in, w.m, w.n);
   return true;
 }
 
@@ -488,15 +498,26 @@ void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols, bool transp
   std::memcpy(M.elems, out, sizeof(Complex) * rows * cols);
 }
 
-// The triangularisation of QR on w.QRWork, with the left factor U.
-template <class Factor>
-void Triangularise(SvdWork& w, Factor& U) {
+// The triangularisation of QR on the matrix A, with the left factor U.
+template <class Work, class Factor>
+void Triangularise(SvdWork& w, Work& A, Factor& U) {
   int k = 1;
   for (int j = 1; k <= int(w.m) && j <= int(w.n); ++j) {
-    PhaseRowOn(w, k, j, U);
-    ReflectColumnOn(w, k, j, U);
-    if (WAbs(w.QRWork.a[k][j].re) >= Tiny) ++k;
+    PhaseRowOn(w, k, j, A, U);
+    ReflectColumnOn(w, k, j, A, U);
+    if (WAbs(Get(A, k, j).re) >= Tiny) ++k;
   }
+}
+
+// TRUE when no part of the m-by-n block of in exceeds 2^900 in magnitude.
+// The values QR then forms in its matrix stay far below the largest stored
+// real, where Hold would overflow: the reflections and phases are unitary,
+// so no element grows beyond the norm of its column, at most 10 * 2^900.
+bool WithinSplitRange(const values::WorkArray& in, unsigned m, unsigned n) {
+  for (unsigned i = 1; i <= m; ++i)
+    for (unsigned j = 1; j <= n; ++j)
+      if (!(WMag(in.a[i][j].re) <= 0x1p900 && WMag(in.a[i][j].im) <= 0x1p900)) return false;
+  return true;
 }
 
 }  // namespace
@@ -505,20 +526,30 @@ void QRDecompose(Matrix& Q, Matrix& R, const Matrix& A) {
   Q = values::EmptyMatrix;
   R = values::EmptyMatrix;
   SvdWork w;
-  if (!Load(w, A)) return;
+  values::WorkArray in;
+  values::ToWorkArray(A, in, w.m, w.n);
+  if (ErrorFlag) return;
   w.SVDWantVectors = true;
-  SplitFactor q;
-  SetIdentity(q, w.m);
-  Triangularise(w, q);
-  if (q.exact) {
-    Store(Q, q, w.m, w.m);
-  } else {  // the same steps again, on the factor as working values
-    Load(w, A);
-    SetIdentity(w.QRUnitary, w.m);
-    Triangularise(w, w.QRUnitary);
-    Store(Q, w.QRUnitary, w.m, w.m);
+  bool done = false;
+  if (WithinSplitRange(in, w.m, w.n)) {
+    SplitMatrix a, q;
+    a.exact = true;
+    LoadInto(a, in, w.m, w.n);
+    SetIdentity(q, w.m);
+    Triangularise(w, a, q);
+    if (a.exact && q.exact) {
+      Store(Q, q, w.m, w.m);
+      Store(R, a, w.m, w.n);
+      done = true;
+    }
   }
-  Store(R, w.QRWork, w.m, w.n);
+  if (!done) {  // the same steps on working values
+    LoadInto(w.QRWork, in, w.m, w.n);
+    SetIdentity(w.QRUnitary, w.m);
+    Triangularise(w, w.QRWork, w.QRUnitary);
+    Store(Q, w.QRUnitary, w.m, w.m);
+    Store(R, w.QRWork, w.m, w.n);
+  }
   if (ErrorFlag) {
     values::DisposeMatrix(Q);
     values::DisposeMatrix(R);
