@@ -9,6 +9,7 @@
 // and scale and on lower bidiagonal ones whose factor holds values below
 // 2^-960, so that the fallback to working values is taken.
 //   svd_split_report [count]   (default 200000 values, 2000 matrices per kind)
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -156,6 +157,87 @@ int QRChecks(int count) {
   return faults == 0 && fallbacks > 0 ? 0 : 1;
 }
 
+// The singular values by the steps one by one on working values (m >= n
+// after a conjugate transpose), as SingularValues forms them.
+bool ReferenceValues(const Matrix& A, double* out, int& count) {
+  numeric::SvdWork w;
+  values::WorkArray in;
+  unsigned m, n;
+  values::ToWorkArray(A, in, m, n);
+  if (control::ErrorFlag) return false;
+  const bool transposed = m < n;
+  w.m = transposed ? n : m;
+  w.n = transposed ? m : n;
+  for (unsigned i = 1; i <= m; ++i)
+    for (unsigned j = 1; j <= n; ++j) {
+      const WComplex z = numeric::ToWork(in.a[i][j]);
+      if (transposed)
+        w.QRWork.a[j][i] = WComplex{z.re, -z.im};
+      else
+        w.QRWork.a[i][j] = z;
+    }
+  w.SVDWantVectors = false;
+  const int k0 = int(w.n);
+  numeric::PhaseRow(w, 1, 1);
+  numeric::ReflectColumn(w, 1, 1);
+  for (int k = 2; k <= k0; ++k) {
+    numeric::PhaseColumn(w, k - 1, k);
+    numeric::ReflectRow(w, k - 1, k);
+    numeric::PhaseRow(w, k, k);
+    numeric::ReflectColumn(w, k, k);
+  }
+  WReal* const W = w.SVDDiag;
+  WReal* const E = w.SVDSuper;
+  E[1] = 0;
+  for (int i = 1; i <= k0; ++i) W[i] = w.QRWork.a[i][i].re;
+  for (int i = 2; i <= k0; ++i) E[i] = w.QRWork.a[i - 1][i].re;
+  WReal anorm = numeric::WAbs(W[1]);
+  for (int i = 2; i <= k0; ++i) anorm = std::max(anorm, numeric::WAbs(W[i]) + numeric::WAbs(E[i]));
+  w.SVDTol = anorm * control::Tiny;
+  for (int k = k0; k >= 1; --k) {
+    numeric::BidiagonalSweep(w, k);
+    if (control::ErrorFlag) return false;
+    if (W[k] < 0) W[k] = -W[k];
+  }
+  for (int i = 1; i <= k0 - 1; ++i) {
+    int p = i;
+    for (int j = i + 1; j <= k0; ++j)
+      if (W[j] > W[p]) p = j;
+    std::swap(W[i], W[p]);
+  }
+  for (int i = 1; i <= k0; ++i) out[i - 1] = double(W[i]);
+  count = k0;
+  return true;
+}
+
+int SvdChecks(int count) {
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::uniform_int_distribution<int> order(1, values::WorkOrder);
+  long cases = 0, faults = 0;
+  for (const double scale : {1.0, 1e-295, 1e290})
+    for (int t = 0; t < count; ++t) {
+      Matrix A, S;
+      values::NewMatrix(A, order(Gen), order(Gen));
+      for (int k = 0; k < values::Count(A); ++k) A.elems[k] = Complex{scale * u(Gen), scale * u(Gen)};
+      double ref[values::WorkOrder];
+      int n = 0;
+      control::ErrorFlag = false;
+      const bool ok = ReferenceValues(A, ref, n);
+      const bool refError = control::ErrorFlag;
+      control::ErrorFlag = false;
+      numeric::SingularValues(S, A);
+      bool same = ok ? !control::ErrorFlag && S.rows == n && S.cols == 1 : refError == control::ErrorFlag;
+      for (int i = 0; same && ok && i < n; ++i) same = std::memcmp(&S.elems[i].re, &ref[i], 8) == 0 && S.elems[i].im == 0;
+      if (!same && ++faults <= 5) std::printf("  SVD fault on a %dx%d matrix\n", A.rows, A.cols);
+      ++cases;
+      control::ErrorFlag = false;
+      if (!values::IsEmpty(S)) values::DisposeMatrix(S);
+      values::DisposeMatrix(A);
+    }
+  std::printf("SVD     %ld matrices, %ld faults\n", cases, faults);
+  return faults == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +246,7 @@ int main(int argc, char** argv) {
   numeric::InitMathLibR();
   numeric::InitMathLibC();
   console::InitUser();
-  const int bad = HoldChecks(count) | QRChecks(int(count / 100));
+  const int bad = HoldChecks(count) | QRChecks(int(count / 100)) | SvdChecks(int(count / 400));
   std::printf(bad ? "FAILED\n" : "all checks passed\n");
   return bad;
 }

@@ -296,16 +296,32 @@ void PhaseRowOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
 
 void PhaseRow(SvdWork& w, int k, int j) { PhaseRowOn(w, k, j, w.QRWork, w.QRUnitary); }
 
-void PhaseColumn(SvdWork& w, int k, int j) {
+namespace {
+
+// PhaseColumn on the matrix A with the right factor V.
+template <class Work, class Factor>
+void PhaseColumnOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
   WComplex u;
   WReal r;
-  if (!UnitPhase(w.QRWork.a[k][j], u, r)) return;
+  if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned i = 1; i <= w.m; ++i) Scale(w.QRWork.a[i][j], cu);
-  w.QRWork.a[k][j] = WComplex{r, 0};
+  for (unsigned i = 1; i <= w.m; ++i) {
+    WComplex z = Get(A, int(i), j);
+    Scale(z, cu);
+    Put(A, int(i), j, z);
+  }
+  Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
-    for (unsigned i = 1; i <= w.n; ++i) Scale(w.SVDRight.a[i][j], cu);
+    for (unsigned i = 1; i <= w.n; ++i) {
+      WComplex z = Get(V, int(i), j);
+      Scale(z, cu);
+      Put(V, int(i), j, z);
+    }
 }
+
+}  // namespace
+
+void PhaseColumn(SvdWork& w, int k, int j) { PhaseColumnOn(w, k, j, w.QRWork, w.SVDRight); }
 
 namespace {
 
@@ -410,62 +426,66 @@ namespace {
 
 // X := X H for rows first..last, where H is the reflection of ReflectRow with
 // v = (v0, conj(row[j+1..n])).
-template <class Row>
-void ApplyRowReflection(WWork& X, int first, int last, const Row& row, int j, int n, const Reflector& h) {
+template <class Work, class Row>
+void ApplyRowReflection(Work& X, int first, int last, const Row& row, int j, int n, const Reflector& h) {
   for (int r = first; r <= last; ++r) {
-    auto& x = X.a[r];
-    WReal gr = h.v0 * x[j].re, gi = h.v0 * x[j].im;
+    const WComplex p = Get(X, r, j);
+    WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
-      const WComplex a = row[c];  // v_c = conj(a)
-      gr += x[c].re * a.re + x[c].im * a.im;
-      gi += x[c].im * a.re - x[c].re * a.im;
+      const WComplex a = row[c], x = Get(X, r, c);  // v_c = conj(a)
+      gr += x.re * a.re + x.im * a.im;
+      gi += x.im * a.re - x.re * a.im;
     }
     gr /= h.gamma;
     gi /= h.gamma;
-    x[j].re -= gr * h.v0;
-    x[j].im -= gi * h.v0;
+    Put(X, r, j, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
-      const WComplex a = row[c];  // conj(v_c) = a
-      x[c].re -= gr * a.re - gi * a.im;
-      x[c].im -= gr * a.im + gi * a.re;
+      const WComplex a = row[c], x = Get(X, r, c);  // conj(v_c) = a
+      Put(X, r, c, WComplex{x.re - (gr * a.re - gi * a.im), x.im - (gr * a.im + gi * a.re)});
     }
   }
+}
+
+// ReflectRow on the matrix A with the right factor V.
+template <class Work, class Factor>
+void ReflectRowOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
+  const int m = int(w.m), n = int(w.n);
+  WReal s = 0;
+  for (int c = j + 1; c <= n; ++c) {
+    const WComplex a = Get(A, k, c);
+    s += a.re * a.re + a.im * a.im;
+  }
+  if (s < TinySquared) return;
+  const Reflector h = MakeReflector(Get(A, k, j).re, s);
+  SplitVector v;
+  bool split = true;
+  for (int c = j + 1; c <= n && split; ++c) split = v.Set(c, Get(A, k, c));
+  if (split) {
+    ApplyRowReflection(A, k + 1, m, v, j, n, h);
+    if (w.SVDWantVectors) ApplyRowReflection(V, 1, n, v, j, n, h);
+  } else {
+    WComplex row[values::WorkOrder + 1];
+    for (int c = j + 1; c <= n; ++c) row[c] = Get(A, k, c);
+    ApplyRowReflection(A, k + 1, m, row, j, n, h);
+    if (w.SVDWantVectors) ApplyRowReflection(V, 1, n, row, j, n, h);
+  }
+  Put(A, k, j, WComplex{h.pivot, 0});
+  for (int c = j + 1; c <= n; ++c) Put(A, k, c, Zero);
 }
 
 }  // namespace
 
-void ReflectRow(SvdWork& w, int k, int j) {
-  auto& A = w.QRWork.a;
-  const int m = int(w.m), n = int(w.n);
-  WReal s = 0;
-  for (int c = j + 1; c <= n; ++c) s += A[k][c].re * A[k][c].re + A[k][c].im * A[k][c].im;
-  if (s < TinySquared) return;
-  const Reflector h = MakeReflector(A[k][j].re, s);
-  SplitVector v;
-  bool split = true;
-  for (int c = j + 1; c <= n && split; ++c) split = v.Set(c, A[k][c]);
-  if (split) {
-    ApplyRowReflection(w.QRWork, k + 1, m, v, j, n, h);
-    if (w.SVDWantVectors) ApplyRowReflection(w.SVDRight, 1, n, v, j, n, h);
-  } else {
-    WComplex row[values::WorkOrder + 1];
-    for (int c = j + 1; c <= n; ++c) row[c] = A[k][c];
-    ApplyRowReflection(w.QRWork, k + 1, m, row, j, n, h);
-    if (w.SVDWantVectors) ApplyRowReflection(w.SVDRight, 1, n, row, j, n, h);
-  }
-  A[k][j] = WComplex{h.pivot, 0};
-  for (int c = j + 1; c <= n; ++c) A[k][c] = Zero;
-}
+void ReflectRow(SvdWork& w, int k, int j) { ReflectRowOn(w, k, j, w.QRWork, w.SVDRight); }
 
 namespace {
 
-// X := the leading m-by-n block of in.
-template <class Work>
-void LoadInto(Work& X, const values::WorkArray& in, unsigned m, unsigned n) {
+// X := the leading m-by-n block of in (stored or working values).
+template <class Work, class In>
+void LoadInto(Work& X, const In& in, unsigned m, unsigned n) {
   for (unsigned i = 1; i <= m; ++i)
-    for (unsigned j = 1; j <= n; ++j) Put(X, int(i), int(j), ToWork(in.a[i][j]));
+    for (unsigned j = 1; j <= n; ++j) Put(X, int(i), int(j), WComplex{in.a[i][j].re, in.a[i][j].im});
 }
 
 // Loads A into w.QRWork; FALSE after ExecutionError 12 or 13.
@@ -513,7 +533,8 @@ void Triangularise(SvdWork& w, Work& A, Factor& U) {
 // The values QR then forms in its matrix stay far below the largest stored
 // real, where Hold would overflow: the reflections and phases are unitary,
 // so no element grows beyond the norm of its column, at most 10 * 2^900.
-bool WithinSplitRange(const values::WorkArray& in, unsigned m, unsigned n) {
+template <class In>
+bool WithinSplitRange(const In& in, unsigned m, unsigned n) {
   for (unsigned i = 1; i <= m; ++i)
     for (unsigned j = 1; j <= n; ++j)
       if (!(WMag(in.a[i][j].re) <= 0x1p900 && WMag(in.a[i][j].im) <= 0x1p900)) return false;
@@ -695,21 +716,47 @@ namespace {
 
 // Bidiagonalisation, the sweeps, the sign fix and the sort, on w.QRWork
 // (m >= n).
+// The reduction of the matrix A to the real upper bidiagonal form, with the
+// factors U and V; the diagonals end in SVDDiag and SVDSuper.
+template <class Work, class Left, class Right>
+void Bidiagonalise(SvdWork& w, Work& A, Left& U, Right& V) {
+  const int n = int(w.n);
+  PhaseRowOn(w, 1, 1, A, U);
+  ReflectColumnOn(w, 1, 1, A, U);
+  for (int k = 2; k <= n; ++k) {
+    PhaseColumnOn(w, k - 1, k, A, V);
+    ReflectRowOn(w, k - 1, k, A, V);
+    PhaseRowOn(w, k, k, A, U);
+    ReflectColumnOn(w, k, k, A, U);
+  }
+  w.SVDSuper[1] = 0;
+  for (int i = 1; i <= n; ++i) w.SVDDiag[i] = Get(A, i, i).re;
+  for (int i = 2; i <= n; ++i) w.SVDSuper[i] = Get(A, i - 1, i).re;
+}
+
 void Diagonalise(SvdWork& w) {
   const int n = int(w.n);
-  PhaseRow(w, 1, 1);
-  ReflectColumn(w, 1, 1);
-  for (int k = 2; k <= n; ++k) {
-    PhaseColumn(w, k - 1, k);
-    ReflectRow(w, k - 1, k);
-    PhaseRow(w, k, k);
-    ReflectColumn(w, k, k);
+  // The reduction runs on the matrix as Splits (see SplitMatrix and
+  // WithinSplitRange, whose bound holds for reflections from both sides as
+  // well); when one of its values cannot be held, it is done again on the
+  // working values. The factors, which the sweeps go on to work on, are
+  // working values throughout (as Splits they gained nothing).
+  bool held = false;
+  if (WithinSplitRange(w.QRWork, w.m, w.n)) {
+    SplitMatrix a;
+    LoadInto(a, w.QRWork, w.m, w.n);
+    Bidiagonalise(w, a, w.QRUnitary, w.SVDRight);
+    held = a.exact;
+  }
+  if (!held) {
+    if (w.SVDWantVectors) {
+      SetIdentity(w.QRUnitary, w.m);
+      SetIdentity(w.SVDRight, w.n);
+    }
+    Bidiagonalise(w, w.QRWork, w.QRUnitary, w.SVDRight);
   }
   WReal* const W = w.SVDDiag;
   WReal* const E = w.SVDSuper;
-  E[1] = 0;
-  for (int i = 1; i <= n; ++i) W[i] = w.QRWork.a[i][i].re;
-  for (int i = 2; i <= n; ++i) E[i] = w.QRWork.a[i - 1][i].re;
   WReal anorm = WAbs(W[1]);
   for (int i = 2; i <= n; ++i) {
     WReal t = WAbs(W[i]) + WAbs(E[i]);
