@@ -518,6 +518,17 @@ void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols, bool transp
   std::memcpy(M.elems, out, sizeof(Complex) * rows * cols);
 }
 
+// The same for Splits, which need neither the test nor the rounding: a held
+// value is below 10 * 2^900 (see WithinSplitRange; the factors are unitary),
+// and its stored value is hi, which Hold formed by the same rounding of the
+// same working value.
+void Store(Matrix& M, const SplitMatrix& X, unsigned rows, unsigned cols) {
+  values::NewMatrix(M, rows, cols);
+  if (ErrorFlag) return;
+  for (unsigned i = 1; i <= rows; ++i)
+    for (unsigned j = 1; j <= cols; ++j) M.elems[(i - 1) * cols + (j - 1)] = Complex{X.a[i][j].re.hi, X.a[i][j].im.hi};
+}
+
 // The triangularisation of QR on the matrix A, with the left factor U.
 template <class Work, class Factor>
 void Triangularise(SvdWork& w, Work& A, Factor& U) {
