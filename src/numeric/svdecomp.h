@@ -63,7 +63,7 @@ inline bool Hold(Split& s, WReal x) {
   std::memcpy(&bits, &s.hi, 8);
   const unsigned exponent = unsigned(bits >> 52) & 0x7ff;
   if (exponent - 63u <= 2046u - 63u) {  // 2^-960 <= |hi|, finite
-    const WReal lo = x - s.hi;
+    const WReal lo = x - *static_cast<volatile double*>(&s.hi);  // hi as stored
     asm("fstpl %0" : "=m"(s.lo) : "t"(lo) : "st");
     return true;
   }
