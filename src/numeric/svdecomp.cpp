@@ -335,6 +335,15 @@ struct SplitVector {
   WComplex operator[](int i) const { return WComplex{re[i].Join(), im[i].Join()}; }
 };
 
+// v[i] := X[r][c]; FALSE when it cannot be held. An element of a
+// SplitMatrix is a Split already: any exact pair joins to the same value.
+inline bool SetFrom(SplitVector& v, int i, const WWork& X, int r, int c) { return v.Set(i, X.a[r][c]); }
+inline bool SetFrom(SplitVector& v, int i, const SplitMatrix& X, int r, int c) {
+  v.re[i] = X.a[r][c].re;
+  v.im[i] = X.a[r][c].im;
+  return true;
+}
+
 // The reflection of ReflectColumn on the m-by-n matrix A, with v(i) the
 // element i of the vector below the pivot (the elements k+1..m of column j).
 template <class Work, class Vector>
@@ -405,7 +414,7 @@ void ReflectColumnOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
   const Reflector h = MakeReflector(Get(A, k, j).re, s);
   SplitVector v;
   bool split = true;
-  for (int i = k + 1; i <= m && split; ++i) split = v.Set(i, Get(A, i, j));
+  for (int i = k + 1; i <= m && split; ++i) split = SetFrom(v, i, A, i, j);
   if (split) {
     ReflectColumnWith(A, m, n, k, j, h, v);
     if (w.SVDWantVectors) ReflectFactorRows(U, m, k, h, v);
@@ -461,7 +470,7 @@ void ReflectRowOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
   const Reflector h = MakeReflector(Get(A, k, j).re, s);
   SplitVector v;
   bool split = true;
-  for (int c = j + 1; c <= n && split; ++c) split = v.Set(c, Get(A, k, c));
+  for (int c = j + 1; c <= n && split; ++c) split = SetFrom(v, c, A, k, c);
   if (split) {
     ApplyRowReflection(A, k + 1, m, v, j, n, h);
     if (w.SVDWantVectors) ApplyRowReflection(V, 1, n, v, j, n, h);
