@@ -70,12 +70,12 @@ inline bool SplitExactly(WReal x, Split& out) {
   return out.Join() == x;
 }
 
-// A matrix of working values held as Splits, for QR: the triangularisation
-// reads and writes every element of the matrix and of its unitary factor
-// once for every reflection, and a Split is loaded and stored at a fraction
-// of the cost of a working value. The results are the same bits as with a
-// WWork as long as every value could be held (exact); otherwise QR is done
-// again on WWorks.
+// A matrix of working values held as Splits, for QR and the reduction of SVD
+// to bidiagonal form: the reflections read and write every element of the
+// matrix (and of QR's unitary factor) once each, and a Split is loaded and
+// stored at a fraction of the cost of a working value. The results are the
+// same bits as with a WWork as long as every value could be held (exact);
+// otherwise the work is done again on WWorks.
 struct SplitMatrix {
   struct Cell {
     Split re, im;

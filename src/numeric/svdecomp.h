@@ -13,9 +13,10 @@
 // runs out of sweeps and reports ExecutionError 91.
 //
 // All working storage lives in one SvdWork record that belongs to one call,
-// in the working format of numeric/workarith.h (QR forms its unitary factor
-// beside it as Splits, pairs of stored reals that hold the same working
-// values); results are rounded to stored reals only when the outputs are
+// in the working format of numeric/workarith.h (QR, and the reduction of SVD
+// to bidiagonal form, run on copies held as Splits, pairs of stored reals
+// that hold the same working values, when every value they form can be
+// held so); results are rounded to stored reals only when the outputs are
 // made.
 // Every output is set to EmptyMatrix first and stays empty after an error;
 // the temporaries of QROnly and SingularValues are released. Inputs are only
@@ -46,17 +47,18 @@ struct Split {
   WReal Join() const { return WReal(hi) + lo; }
 };
 
-// s := x, for a value of the unitary factor of QR; FALSE when the pair
-// could not give x back (the pair is then zero, harmless to work with).
+// s := x, for the matrices held as Splits; FALSE when the pair could not
+// give x back (the pair is then zero, harmless to work with).
 // hi is stored first and its exponent decides: for a normal hi of at least
 // 2^-960, hi is x cut to 53 bits and x - hi the rest of its 64, exact in the
 // working format and again as a stored real (its lowest bit, at least
 // 2^-1023, is above the smallest stored real), so hi + lo is x. A zero keeps
-// its sign in both halves. Refused: a value below 2^-960, which a unitary
-// factor hardly ever holds, and one that is not finite. (No element of a
-// unitary factor comes near the largest stored real, where forming hi would
-// overflow.) Both halves go straight from the working register to their
-// place, which the compiler would otherwise pass through a temporary.
+// its sign in both halves. Refused: a value below 2^-960, which the
+// routines' matrices hardly ever hold, and one that is not finite. REQUIRES
+// |x| far below the largest stored real, where forming hi would overflow
+// (the callers bound their values). Both halves go straight from the
+// working register to their place, which the compiler would otherwise pass
+// through a temporary.
 inline bool Hold(Split& s, WReal x) {
   asm("fstl %0" : "=m"(s.hi) : "t"(x));
   std::uint64_t bits;
