@@ -2,6 +2,7 @@
 // of complex matrices of at most 10 rows and columns.
 #include "numeric/svdecomp.h"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -53,16 +54,6 @@ bool UnitPhase(const WComplex& p, WComplex& u, WReal& r) {
   return true;
 }
 
-// A working value held as two stored reals, hi = x rounded to a stored real
-// and lo = x - hi, whose sum in the working format is x again, bit for bit.
-// Loading the pair and adding it costs far less than loading an 80-bit
-// value, which pays where a value is read many times (the coefficients of
-// the rotations and the vectors of the reflections).
-struct Split {
-  double hi, lo;
-  WReal Join() const { return WReal(hi) + lo; }
-};
-
 // x as a Split; FALSE when the pair would not give x back: a magnitude
 // outside 2^-960..2^1000 (lo would lose bits, or hi could not be formed).
 // A zero keeps its sign in both halves, so that it joins to itself.
@@ -77,6 +68,38 @@ inline bool SplitExactly(WReal x, Split& out) {
   out.hi = double(x);
   out.lo = double(x - out.hi);
   return out.Join() == x;
+}
+
+// A matrix of working values held as Splits, for QR and the reduction of SVD
+// to bidiagonal form: the reflections read and write every element of the
+// matrix (and of QR's unitary factor) once each, and a Split is loaded and
+// stored at a fraction of the cost of a working value. The results are the
+// same bits as with a WWork as long as every value could be held (exact);
+// otherwise the work is done again on WWorks.
+struct SplitMatrix {
+  struct Cell {
+    Split re, im;
+  };
+  Cell a[values::WorkOrder + 1][values::WorkOrder + 1];
+  bool exact = true;
+};
+
+void SetIdentity(SplitMatrix& X, unsigned n) {
+  static_assert(std::is_trivially_copyable_v<SplitMatrix::Cell>);
+  std::memset(&X.a[1][0], 0, sizeof(X.a[0]) * n);  // +0 in both halves
+  for (unsigned i = 1; i <= n; ++i) X.a[i][i].re.hi = 1;
+  X.exact = true;
+}
+
+// The elements of a matrix, of either kind, one at a time.
+inline WComplex Get(const WWork& X, int i, int j) { return X.a[i][j]; }
+inline void Put(WWork& X, int i, int j, const WComplex& z) { X.a[i][j] = z; }
+inline WComplex Get(const SplitMatrix& X, int i, int j) {
+  return WComplex{X.a[i][j].re.Join(), X.a[i][j].im.Join()};
+}
+inline void Put(SplitMatrix& X, int i, int j, const WComplex& z) {
+  const bool re = Hold(X.a[i][j].re, z.re), im = Hold(X.a[i][j].im, z.im);
+  if (!(re && im)) X.exact = false;
 }
 
 // The plane rotations of one sweep, recorded while the bidiagonal is
@@ -246,27 +269,59 @@ Reflector MakeReflector(WReal alpha, WReal s) {
 
 }  // namespace
 
-void PhaseRow(SvdWork& w, int k, int j) {
+namespace {
+
+// PhaseRow on the matrix A with the left factor U.
+template <class Work, class Factor>
+void PhaseRowOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
   WComplex u;
   WReal r;
-  if (!UnitPhase(w.QRWork.a[k][j], u, r)) return;
+  if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned c = 1; c <= w.n; ++c) Scale(w.QRWork.a[k][c], cu);
-  w.QRWork.a[k][j] = WComplex{r, 0};
+  for (unsigned c = 1; c <= w.n; ++c) {
+    WComplex z = Get(A, k, int(c));
+    Scale(z, cu);
+    Put(A, k, int(c), z);
+  }
+  Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
-    for (unsigned i = 1; i <= w.m; ++i) Scale(w.QRUnitary.a[i][k], u);
+    for (unsigned i = 1; i <= w.m; ++i) {
+      WComplex z = Get(U, int(i), k);
+      Scale(z, u);
+      Put(U, int(i), k, z);
+    }
 }
 
-void PhaseColumn(SvdWork& w, int k, int j) {
+}  // namespace
+
+void PhaseRow(SvdWork& w, int k, int j) { PhaseRowOn(w, k, j, w.QRWork, w.QRUnitary); }
+
+namespace {
+
+// PhaseColumn on the matrix A with the right factor V.
+template <class Work, class Factor>
+void PhaseColumnOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
   WComplex u;
   WReal r;
-  if (!UnitPhase(w.QRWork.a[k][j], u, r)) return;
+  if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned i = 1; i <= w.m; ++i) Scale(w.QRWork.a[i][j], cu);
-  w.QRWork.a[k][j] = WComplex{r, 0};
+  for (unsigned i = 1; i <= w.m; ++i) {
+    WComplex z = Get(A, int(i), j);
+    Scale(z, cu);
+    Put(A, int(i), j, z);
+  }
+  Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
-    for (unsigned i = 1; i <= w.n; ++i) Scale(w.SVDRight.a[i][j], cu);
+    for (unsigned i = 1; i <= w.n; ++i) {
+      WComplex z = Get(V, int(i), j);
+      Scale(z, cu);
+      Put(V, int(i), j, z);
+    }
 }
+
+}  // namespace
+
+void PhaseColumn(SvdWork& w, int k, int j) { PhaseColumnOn(w, k, j, w.QRWork, w.SVDRight); }
 
 namespace {
 
@@ -280,147 +335,174 @@ struct SplitVector {
   WComplex operator[](int i) const { return WComplex{re[i].Join(), im[i].Join()}; }
 };
 
-// The reflection of ReflectColumn, with v(i) the element i of the vector
-// below the pivot (the elements k+1..m of column j).
-template <class Vector>
-void ReflectColumnWith(SvdWork& w, int k, int j, const Reflector& h, const Vector& v) {
-  auto& A = w.QRWork.a;
-  const int m = int(w.m), n = int(w.n);
+// v[i] := X[r][c]; FALSE when it cannot be held. An element of a
+// SplitMatrix is a Split already: any exact pair joins to the same value.
+inline bool SetFrom(SplitVector& v, int i, const WWork& X, int r, int c) { return v.Set(i, X.a[r][c]); }
+inline bool SetFrom(SplitVector& v, int i, const SplitMatrix& X, int r, int c) {
+  v.re[i] = X.a[r][c].re;
+  v.im[i] = X.a[r][c].im;
+  return true;
+}
+
+// The reflection of ReflectColumn on the m-by-n matrix A, with v(i) the
+// element i of the vector below the pivot (the elements k+1..m of column j).
+template <class Work, class Vector>
+void ReflectColumnWith(Work& A, int m, int n, int k, int j, const Reflector& h, const Vector& v) {
   // H a = a - v (v' a) / gamma for the columns right of the pivot.
   for (int c = j + 1; c <= n; ++c) {
-    WReal gr = h.v0 * A[k][c].re, gi = h.v0 * A[k][c].im;
+    const WComplex p = Get(A, k, c);
+    WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], a = A[i][c];
+      const WComplex vi = v[i], a = Get(A, i, c);
       gr += vi.re * a.re + vi.im * a.im;
       gi += vi.re * a.im - vi.im * a.re;
     }
     gr /= h.gamma;
     gi /= h.gamma;
-    A[k][c].re -= gr * h.v0;
-    A[k][c].im -= gi * h.v0;
+    Put(A, k, c, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i];
-      A[i][c].re -= gr * vi.re - gi * vi.im;
-      A[i][c].im -= gr * vi.im + gi * vi.re;
-    }
-  }
-
-  // U := U H, that is U - (U v) v' / gamma.
-  if (w.SVDWantVectors) {
-    auto& U = w.QRUnitary.a;
-    for (int r = 1; r <= m; ++r) {
-      WReal gr = h.v0 * U[r][k].re, gi = h.v0 * U[r][k].im;
-  #pragma GCC unroll 1
-    for (int i = k + 1; i <= m; ++i) {
-        const WComplex vi = v[i], u = U[r][i];
-        gr += u.re * vi.re - u.im * vi.im;
-        gi += u.re * vi.im + u.im * vi.re;
-      }
-      gr /= h.gamma;
-      gi /= h.gamma;
-      U[r][k].re -= gr * h.v0;
-      U[r][k].im -= gi * h.v0;
-  #pragma GCC unroll 1
-    for (int i = k + 1; i <= m; ++i) {
-        const WComplex vi = v[i];  // times conj(v)
-        U[r][i].re -= gr * vi.re + gi * vi.im;
-        U[r][i].im -= gi * vi.re - gr * vi.im;
-      }
+      const WComplex vi = v[i], a = Get(A, i, c);
+      Put(A, i, c, WComplex{a.re - (gr * vi.re - gi * vi.im), a.im - (gr * vi.im + gi * vi.re)});
     }
   }
 }
 
-// The column j of A below row k, read in place.
+// U := U H, that is U - (U v) v' / gamma, for the reflection of ReflectColumn
+// at row k.
+template <class Factor, class Vector>
+void ReflectFactorRows(Factor& U, int m, int k, const Reflector& h, const Vector& v) {
+  for (int r = 1; r <= m; ++r) {
+    const WComplex p = Get(U, r, k);
+    WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
+#pragma GCC unroll 1
+    for (int i = k + 1; i <= m; ++i) {
+      const WComplex vi = v[i], u = Get(U, r, i);
+      gr += u.re * vi.re - u.im * vi.im;
+      gi += u.re * vi.im + u.im * vi.re;
+    }
+    gr /= h.gamma;
+    gi /= h.gamma;
+    Put(U, r, k, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
+#pragma GCC unroll 1
+    for (int i = k + 1; i <= m; ++i) {
+      const WComplex vi = v[i], u = Get(U, r, i);  // times conj(v)
+      Put(U, r, i, WComplex{u.re - (gr * vi.re + gi * vi.im), u.im - (gi * vi.re - gr * vi.im)});
+    }
+  }
+}
+
+// The column j of X below row k, read in place.
+template <class Work>
 struct ColumnOf {
-  const WWork& X;
+  const Work& X;
   int j;
-  const WComplex& operator[](int i) const { return X.a[i][j]; }
+  WComplex operator[](int i) const { return Get(X, i, j); }
 };
+
+// ReflectColumn on the matrix A with the left factor U.
+template <class Work, class Factor>
+void ReflectColumnOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
+  const int m = int(w.m), n = int(w.n);
+  WReal s = 0;
+  for (int i = k + 1; i <= m; ++i) {
+    const WComplex a = Get(A, i, j);
+    s += a.re * a.re + a.im * a.im;
+  }
+  if (s < TinySquared) return;
+  const Reflector h = MakeReflector(Get(A, k, j).re, s);
+  SplitVector v;
+  bool split = true;
+  for (int i = k + 1; i <= m && split; ++i) split = SetFrom(v, i, A, i, j);
+  if (split) {
+    ReflectColumnWith(A, m, n, k, j, h, v);
+    if (w.SVDWantVectors) ReflectFactorRows(U, m, k, h, v);
+  } else {
+    const ColumnOf<Work> column{A, j};
+    ReflectColumnWith(A, m, n, k, j, h, column);
+    if (w.SVDWantVectors) ReflectFactorRows(U, m, k, h, column);
+  }
+  Put(A, k, j, WComplex{h.pivot, 0});
+  for (int i = k + 1; i <= m; ++i) Put(A, i, j, Zero);
+}
 
 }  // namespace
 
-void ReflectColumn(SvdWork& w, int k, int j) {
-  auto& A = w.QRWork.a;
-  const int m = int(w.m);
-  WReal s = 0;
-  for (int i = k + 1; i <= m; ++i) s += A[i][j].re * A[i][j].re + A[i][j].im * A[i][j].im;
-  if (s < TinySquared) return;
-  const Reflector h = MakeReflector(A[k][j].re, s);
-  SplitVector v;
-  bool split = true;
-  for (int i = k + 1; i <= m && split; ++i) split = v.Set(i, A[i][j]);
-  if (split)
-    ReflectColumnWith(w, k, j, h, v);
-  else
-    ReflectColumnWith(w, k, j, h, ColumnOf{w.QRWork, j});
-  A[k][j] = WComplex{h.pivot, 0};
-  for (int i = k + 1; i <= m; ++i) A[i][j] = Zero;
-}
+void ReflectColumn(SvdWork& w, int k, int j) { ReflectColumnOn(w, k, j, w.QRWork, w.QRUnitary); }
 
 namespace {
 
 // X := X H for rows first..last, where H is the reflection of ReflectRow with
 // v = (v0, conj(row[j+1..n])).
-template <class Row>
-void ApplyRowReflection(WWork& X, int first, int last, const Row& row, int j, int n, const Reflector& h) {
+template <class Work, class Row>
+void ApplyRowReflection(Work& X, int first, int last, const Row& row, int j, int n, const Reflector& h) {
   for (int r = first; r <= last; ++r) {
-    auto& x = X.a[r];
-    WReal gr = h.v0 * x[j].re, gi = h.v0 * x[j].im;
+    const WComplex p = Get(X, r, j);
+    WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
-      const WComplex a = row[c];  // v_c = conj(a)
-      gr += x[c].re * a.re + x[c].im * a.im;
-      gi += x[c].im * a.re - x[c].re * a.im;
+      const WComplex a = row[c], x = Get(X, r, c);  // v_c = conj(a)
+      gr += x.re * a.re + x.im * a.im;
+      gi += x.im * a.re - x.re * a.im;
     }
     gr /= h.gamma;
     gi /= h.gamma;
-    x[j].re -= gr * h.v0;
-    x[j].im -= gi * h.v0;
+    Put(X, r, j, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
-      const WComplex a = row[c];  // conj(v_c) = a
-      x[c].re -= gr * a.re - gi * a.im;
-      x[c].im -= gr * a.im + gi * a.re;
+      const WComplex a = row[c], x = Get(X, r, c);  // conj(v_c) = a
+      Put(X, r, c, WComplex{x.re - (gr * a.re - gi * a.im), x.im - (gr * a.im + gi * a.re)});
     }
   }
+}
+
+// ReflectRow on the matrix A with the right factor V.
+template <class Work, class Factor>
+void ReflectRowOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
+  const int m = int(w.m), n = int(w.n);
+  WReal s = 0;
+  for (int c = j + 1; c <= n; ++c) {
+    const WComplex a = Get(A, k, c);
+    s += a.re * a.re + a.im * a.im;
+  }
+  if (s < TinySquared) return;
+  const Reflector h = MakeReflector(Get(A, k, j).re, s);
+  SplitVector v;
+  bool split = true;
+  for (int c = j + 1; c <= n && split; ++c) split = SetFrom(v, c, A, k, c);
+  if (split) {
+    ApplyRowReflection(A, k + 1, m, v, j, n, h);
+    if (w.SVDWantVectors) ApplyRowReflection(V, 1, n, v, j, n, h);
+  } else {
+    WComplex row[values::WorkOrder + 1];
+    for (int c = j + 1; c <= n; ++c) row[c] = Get(A, k, c);
+    ApplyRowReflection(A, k + 1, m, row, j, n, h);
+    if (w.SVDWantVectors) ApplyRowReflection(V, 1, n, row, j, n, h);
+  }
+  Put(A, k, j, WComplex{h.pivot, 0});
+  for (int c = j + 1; c <= n; ++c) Put(A, k, c, Zero);
 }
 
 }  // namespace
 
-void ReflectRow(SvdWork& w, int k, int j) {
-  auto& A = w.QRWork.a;
-  const int m = int(w.m), n = int(w.n);
-  WReal s = 0;
-  for (int c = j + 1; c <= n; ++c) s += A[k][c].re * A[k][c].re + A[k][c].im * A[k][c].im;
-  if (s < TinySquared) return;
-  const Reflector h = MakeReflector(A[k][j].re, s);
-  SplitVector v;
-  bool split = true;
-  for (int c = j + 1; c <= n && split; ++c) split = v.Set(c, A[k][c]);
-  if (split) {
-    ApplyRowReflection(w.QRWork, k + 1, m, v, j, n, h);
-    if (w.SVDWantVectors) ApplyRowReflection(w.SVDRight, 1, n, v, j, n, h);
-  } else {
-    WComplex row[values::WorkOrder + 1];
-    for (int c = j + 1; c <= n; ++c) row[c] = A[k][c];
-    ApplyRowReflection(w.QRWork, k + 1, m, row, j, n, h);
-    if (w.SVDWantVectors) ApplyRowReflection(w.SVDRight, 1, n, row, j, n, h);
-  }
-  A[k][j] = WComplex{h.pivot, 0};
-  for (int c = j + 1; c <= n; ++c) A[k][c] = Zero;
-}
+void ReflectRow(SvdWork& w, int k, int j) { ReflectRowOn(w, k, j, w.QRWork, w.SVDRight); }
 
 namespace {
+
+// X := the leading m-by-n block of in (stored or working values).
+template <class Work, class In>
+void LoadInto(Work& X, const In& in, unsigned m, unsigned n) {
+  for (unsigned i = 1; i <= m; ++i)
+    for (unsigned j = 1; j <= n; ++j) Put(X, int(i), int(j), WComplex{in.a[i][j].re, in.a[i][j].im});
+}
 
 // Loads A into w.QRWork; FALSE after ExecutionError 12 or 13.
 bool Load(SvdWork& w, const Matrix& A) {
   values::WorkArray in;
   values::ToWorkArray(A, in, w.m, w.n);
   if (ErrorFlag) return false;
-  for (unsigned i = 1; i <= w.m; ++i)
-    for (unsigned j = 1; j <= w.n; ++j) w.QRWork.a[i][j] = ToWork(in.a[i][j]);
+  LoadInto(w.QRWork, in, w.m, w.n);
   return true;
 }
 
@@ -428,11 +510,12 @@ bool Load(SvdWork& w, const Matrix& A) {
 // test that every element can be stored (only inputs near the largest stored
 // real come close); ExecutionError 21 otherwise. Each element is read once:
 // tested and rounded into a local block, which is copied when all passed.
-void Store(Matrix& M, const WWork& X, unsigned rows, unsigned cols, bool transpose = false) {
+template <class Factor>
+void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols, bool transpose = false) {
   Complex out[values::WorkOrder * values::WorkOrder];
   for (unsigned i = 1; i <= rows; ++i)
     for (unsigned j = 1; j <= cols; ++j) {
-      const WComplex& z = transpose ? X.a[j][i] : X.a[i][j];
+      const WComplex z = transpose ? Get(X, int(j), int(i)) : Get(X, int(i), int(j));
       if (WBeyondStorage(z)) {
         ExecutionError(ErrOverflow);
         return;
@@ -444,23 +527,70 @@ void Store(Matrix& M, const WWork& X, unsigned rows, unsigned cols, bool transpo
   std::memcpy(M.elems, out, sizeof(Complex) * rows * cols);
 }
 
+// The same for Splits, which need neither the test nor the rounding: a held
+// value is below 10 * 2^900 (see WithinSplitRange; the factors are unitary),
+// and its stored value is hi, which Hold formed by the same rounding of the
+// same working value.
+void Store(Matrix& M, const SplitMatrix& X, unsigned rows, unsigned cols) {
+  values::NewMatrix(M, rows, cols);
+  if (ErrorFlag) return;
+  for (unsigned i = 1; i <= rows; ++i)
+    for (unsigned j = 1; j <= cols; ++j) M.elems[(i - 1) * cols + (j - 1)] = Complex{X.a[i][j].re.hi, X.a[i][j].im.hi};
+}
+
+// The triangularisation of QR on the matrix A, with the left factor U.
+template <class Work, class Factor>
+void Triangularise(SvdWork& w, Work& A, Factor& U) {
+  int k = 1;
+  for (int j = 1; k <= int(w.m) && j <= int(w.n); ++j) {
+    PhaseRowOn(w, k, j, A, U);
+    ReflectColumnOn(w, k, j, A, U);
+    if (WAbs(Get(A, k, j).re) >= Tiny) ++k;
+  }
+}
+
+// TRUE when no part of the m-by-n block of in exceeds 2^900 in magnitude.
+// The values QR then forms in its matrix stay far below the largest stored
+// real, where Hold would overflow: the reflections and phases are unitary,
+// so no element grows beyond the norm of its column, at most 10 * 2^900.
+template <class In>
+bool WithinSplitRange(const In& in, unsigned m, unsigned n) {
+  for (unsigned i = 1; i <= m; ++i)
+    for (unsigned j = 1; j <= n; ++j)
+      if (!(WMag(in.a[i][j].re) <= 0x1p900 && WMag(in.a[i][j].im) <= 0x1p900)) return false;
+  return true;
+}
+
 }  // namespace
 
 void QRDecompose(Matrix& Q, Matrix& R, const Matrix& A) {
   Q = values::EmptyMatrix;
   R = values::EmptyMatrix;
   SvdWork w;
-  if (!Load(w, A)) return;
-  SetIdentity(w.QRUnitary, w.m);
+  values::WorkArray in;
+  values::ToWorkArray(A, in, w.m, w.n);
+  if (ErrorFlag) return;
   w.SVDWantVectors = true;
-  int k = 1;
-  for (int j = 1; k <= int(w.m) && j <= int(w.n); ++j) {
-    PhaseRow(w, k, j);
-    ReflectColumn(w, k, j);
-    if (WAbs(w.QRWork.a[k][j].re) >= Tiny) ++k;
+  bool done = false;
+  if (WithinSplitRange(in, w.m, w.n)) {
+    SplitMatrix a, q;
+    a.exact = true;
+    LoadInto(a, in, w.m, w.n);
+    SetIdentity(q, w.m);
+    Triangularise(w, a, q);
+    if (a.exact && q.exact) {
+      Store(Q, q, w.m, w.m);
+      Store(R, a, w.m, w.n);
+      done = true;
+    }
   }
-  Store(Q, w.QRUnitary, w.m, w.m);
-  Store(R, w.QRWork, w.m, w.n);
+  if (!done) {  // the same steps on working values
+    LoadInto(w.QRWork, in, w.m, w.n);
+    SetIdentity(w.QRUnitary, w.m);
+    Triangularise(w, w.QRWork, w.QRUnitary);
+    Store(Q, w.QRUnitary, w.m, w.m);
+    Store(R, w.QRWork, w.m, w.n);
+  }
   if (ErrorFlag) {
     values::DisposeMatrix(Q);
     values::DisposeMatrix(R);
@@ -606,21 +736,47 @@ namespace {
 
 // Bidiagonalisation, the sweeps, the sign fix and the sort, on w.QRWork
 // (m >= n).
+// The reduction of the matrix A to the real upper bidiagonal form, with the
+// factors U and V; the diagonals end in SVDDiag and SVDSuper.
+template <class Work, class Left, class Right>
+void Bidiagonalise(SvdWork& w, Work& A, Left& U, Right& V) {
+  const int n = int(w.n);
+  PhaseRowOn(w, 1, 1, A, U);
+  ReflectColumnOn(w, 1, 1, A, U);
+  for (int k = 2; k <= n; ++k) {
+    PhaseColumnOn(w, k - 1, k, A, V);
+    ReflectRowOn(w, k - 1, k, A, V);
+    PhaseRowOn(w, k, k, A, U);
+    ReflectColumnOn(w, k, k, A, U);
+  }
+  w.SVDSuper[1] = 0;
+  for (int i = 1; i <= n; ++i) w.SVDDiag[i] = Get(A, i, i).re;
+  for (int i = 2; i <= n; ++i) w.SVDSuper[i] = Get(A, i - 1, i).re;
+}
+
 void Diagonalise(SvdWork& w) {
   const int n = int(w.n);
-  PhaseRow(w, 1, 1);
-  ReflectColumn(w, 1, 1);
-  for (int k = 2; k <= n; ++k) {
-    PhaseColumn(w, k - 1, k);
-    ReflectRow(w, k - 1, k);
-    PhaseRow(w, k, k);
-    ReflectColumn(w, k, k);
+  // The reduction runs on the matrix as Splits (see SplitMatrix and
+  // WithinSplitRange, whose bound holds for reflections from both sides as
+  // well); when one of its values cannot be held, it is done again on the
+  // working values. The factors, which the sweeps go on to work on, are
+  // working values throughout (as Splits they gained nothing).
+  bool held = false;
+  if (WithinSplitRange(w.QRWork, w.m, w.n)) {
+    SplitMatrix a;
+    LoadInto(a, w.QRWork, w.m, w.n);
+    Bidiagonalise(w, a, w.QRUnitary, w.SVDRight);
+    held = a.exact;
+  }
+  if (!held) {
+    if (w.SVDWantVectors) {
+      SetIdentity(w.QRUnitary, w.m);
+      SetIdentity(w.SVDRight, w.n);
+    }
+    Bidiagonalise(w, w.QRWork, w.QRUnitary, w.SVDRight);
   }
   WReal* const W = w.SVDDiag;
   WReal* const E = w.SVDSuper;
-  E[1] = 0;
-  for (int i = 1; i <= n; ++i) W[i] = w.QRWork.a[i][i].re;
-  for (int i = 2; i <= n; ++i) E[i] = w.QRWork.a[i - 1][i].re;
   WReal anorm = WAbs(W[1]);
   for (int i = 2; i <= n; ++i) {
     WReal t = WAbs(W[i]) + WAbs(E[i]);

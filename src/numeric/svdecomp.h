@@ -13,12 +13,18 @@
 // runs out of sweeps and reports ExecutionError 91.
 //
 // All working storage lives in one SvdWork record that belongs to one call,
-// in the working format of numeric/workarith.h; results are rounded to
-// stored reals only when the outputs are made.
+// in the working format of numeric/workarith.h (QR, and the reduction of SVD
+// to bidiagonal form, run on copies held as Splits, pairs of stored reals
+// that hold the same working values, when every value they form can be
+// held so); results are rounded to stored reals only when the outputs are
+// made.
 // Every output is set to EmptyMatrix first and stays empty after an error;
 // the temporaries of QROnly and SingularValues are released. Inputs are only
 // read.
 #pragma once
+#include <cstdint>
+#include <cstring>
+
 #include "numeric/workarith.h"
 #include "values/matrices.h"
 
@@ -29,6 +35,47 @@ constexpr int SvdMaxSweeps = 30;  // sweeps per singular value
 // counts as negligible, for as many sweeps more (2^-64: below the working
 // precision, so it changes no digit of the result).
 constexpr long double RelativeSplit = 0x1p-64L;
+
+// The Splits of the routines (exposed for the checks of their exactness).
+// A working value held as two stored reals, hi = x rounded to a stored real
+// and lo = x - hi, whose sum in the working format is x again, bit for bit.
+// Loading the pair and adding it costs far less than loading an 80-bit
+// value, which pays where a value is read many times (the coefficients of
+// the rotations and the vectors of the reflections).
+struct Split {
+  double hi, lo;
+  WReal Join() const { return WReal(hi) + lo; }
+};
+
+// s := x, for the matrices held as Splits; FALSE when the pair could not
+// give x back (the pair is then zero, harmless to work with).
+// hi is stored first and its exponent decides: for a normal hi of at least
+// 2^-960, hi is x cut to 53 bits and x - hi the rest of its 64, exact in the
+// working format and again as a stored real (its lowest bit, at least
+// 2^-1023, is above the smallest stored real), so hi + lo is x. A zero keeps
+// its sign in both halves. Refused: a value below 2^-960, which the
+// routines' matrices hardly ever hold, and one that is not finite. REQUIRES
+// |x| far below the largest stored real, where forming hi would overflow
+// (the callers bound their values). Both halves go straight from the
+// working register to their place, which the compiler would otherwise pass
+// through a temporary.
+inline bool Hold(Split& s, WReal x) {
+  asm("fstl %0" : "=m"(s.hi) : "t"(x));
+  std::uint64_t bits;
+  std::memcpy(&bits, &s.hi, 8);
+  const unsigned exponent = unsigned(bits >> 52) & 0x7ff;
+  if (exponent - 63u <= 2046u - 63u) {  // 2^-960 <= |hi|, finite
+    const WReal lo = x - *static_cast<volatile double*>(&s.hi);  // hi as stored
+    asm("fstpl %0" : "=m"(s.lo) : "t"(lo) : "st");
+    return true;
+  }
+  if (x == 0) {  // hi is then a zero of the same sign
+    s.lo = s.hi;
+    return true;
+  }
+  s.hi = s.lo = 0;
+  return false;
+}
 
 // The state of one decomposition, in the working format.
 struct SvdWork {
