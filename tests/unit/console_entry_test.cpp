@@ -258,7 +258,9 @@ TEST(RecallWhenFull, ExplanationReplacesTheLongestStatement) {
                 static_cast<std::size_t>(UserBuffer.TxMax - UserBuffer.TxMin + 1));
   EXPECT_EQ(s.substr(0, 5), "TYPE ");
   EXPECT_NE(s.find("[48]"), std::string::npos);
-  EXPECT_EQ(s.find('q'), std::string::npos);
+  // The request names the explanation file by its path, which may hold a q
+  // of its own: what must be gone is the typed run of them.
+  EXPECT_EQ(s.find("qqqq"), std::string::npos) << s;
   EXPECT_EQ(screen.starved, 0);
   EXPECT_EQ(InvariantFailures(), 0);
   CloseConsole();
