@@ -271,6 +271,14 @@ Reflector MakeReflector(WReal alpha, WReal s) {
 
 namespace {
 
+// X[i][j] := X[i][j] * u, on working values or on pairs.
+template <class X>
+inline void ScaleAt(X& M, int i, int j, const WComplex& u) {
+  WComplex z = Get(M, i, j);
+  Scale(z, u);
+  Put(M, i, j, z);
+}
+
 // PhaseRow on the matrix A with the left factor U.
 template <class Work, class Factor>
 void PhaseRowOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
@@ -278,18 +286,10 @@ void PhaseRowOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
   WReal r;
   if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned c = 1; c <= w.n; ++c) {
-    WComplex z = Get(A, k, int(c));
-    Scale(z, cu);
-    Put(A, k, int(c), z);
-  }
+  for (unsigned c = 1; c <= w.n; ++c) ScaleAt(A, k, int(c), cu);
   Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
-    for (unsigned i = 1; i <= w.m; ++i) {
-      WComplex z = Get(U, int(i), k);
-      Scale(z, u);
-      Put(U, int(i), k, z);
-    }
+    for (unsigned i = 1; i <= w.m; ++i) ScaleAt(U, int(i), k, u);
 }
 
 }  // namespace
@@ -305,18 +305,10 @@ void PhaseColumnOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
   WReal r;
   if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned i = 1; i <= w.m; ++i) {
-    WComplex z = Get(A, int(i), j);
-    Scale(z, cu);
-    Put(A, int(i), j, z);
-  }
+  for (unsigned i = 1; i <= w.m; ++i) ScaleAt(A, int(i), j, cu);
   Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
-    for (unsigned i = 1; i <= w.n; ++i) {
-      WComplex z = Get(V, int(i), j);
-      Scale(z, cu);
-      Put(V, int(i), j, z);
-    }
+    for (unsigned i = 1; i <= w.n; ++i) ScaleAt(V, int(i), j, cu);
 }
 
 }  // namespace
