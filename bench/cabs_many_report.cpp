@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "numeric_setup.h"
 #include "control/globals.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
@@ -57,9 +58,7 @@ double Part() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::SetupArithmetic(false);
-  numeric::InitMathLibR();
-  numeric::InitMathLibC();
+  StartNumericBench(false);
   const long total = (argc > 1 ? std::atol(argv[1]) : 20) * 1000000L;
   long checked = 0, differ = 0;
   Complex z[numeric::RealSqrtBatch];

@@ -26,6 +26,7 @@
 #include <random>
 #include <string>
 
+#include "numeric_setup.h"
 #include "console/user.h"
 #include "control/qverrors.h"
 #include "numeric/ludecomp.h"
@@ -160,10 +161,7 @@ Matrix Make(Kind kind, unsigned n, bool real) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
-  platform::SetupArithmetic(false);
-  numeric::InitMathLibR();
-  numeric::InitMathLibC();
-  console::InitUser();
+  StartNumericBench(true);
   for (int k = 0; k < count; ++k) {
     const Kind kind = Kind(k % KKinds);
     const unsigned n = unsigned(k / KKinds % values::WorkOrder) + 1;

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "numeric_setup.h"
 #include "control/qverrors.h"
 #include "numeric/ludecomp.h"
 #include "numeric/mathlibc.h"
@@ -27,9 +28,7 @@ Matrix RandomComplex(unsigned n) {
 void Setup() {
   static bool done = false;
   if (done) return;
-  platform::SetupArithmetic(false);
-  numeric::InitMathLibR();
-  numeric::InitMathLibC();
+  StartNumericBench(false);
   done = true;
 }
 

@@ -3,6 +3,7 @@
 // candidate and row scale.
 #include <benchmark/benchmark.h>
 
+#include "numeric_setup.h"
 #include "numeric/mathlibc.h"
 #include "numeric/mathlibr.h"
 #include "platform/arith.h"
@@ -12,9 +13,7 @@ namespace {
 void Setup() {
   static bool done = false;
   if (done) return;
-  platform::SetupArithmetic(false);
-  numeric::InitMathLibR();
-  numeric::InitMathLibC();
+  StartNumericBench(false);
   done = true;
 }
 

@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "numeric_setup.h"
 #include "control/qverrors.h"
 #include "numeric/eigenval.h"
 #include "numeric/mathlibc.h"
@@ -236,9 +237,7 @@ double Time(const std::vector<M>& mats, const std::function<void(const M&)>& f) 
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-  platform::SetupArithmetic(false);
-  numeric::InitMathLibR();
-  numeric::InitMathLibC();
+  StartNumericBench(false);
 
   std::mt19937_64 g(1000);
   std::uniform_real_distribution<double> u(-1, 1);

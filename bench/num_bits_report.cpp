@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "numeric_setup.h"
 #include "console/user.h"
 #include "control/qverrors.h"
 #include "numeric/eigenval.h"
@@ -251,10 +252,7 @@ void Scalars(int count) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
-  platform::SetupArithmetic(false);
-  numeric::InitMathLibR();
-  numeric::InitMathLibC();
-  console::InitUser();
+  StartNumericBench(true);
 
   for (int k = 0; k < count; ++k) {
     const Kind kind = k % 4 == 0 ? Kind(k / 4 % KKinds) : k % 4 == 1 ? KReal : KComplex;

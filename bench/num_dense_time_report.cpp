@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 
+#include "numeric_setup.h"
 #include "console/user.h"
 #include "control/qverrors.h"
 #include "numeric/eigenval.h"
@@ -37,10 +38,7 @@ double Time(int calls, const std::function<void()>& f) {
 
 int main(int argc, char** argv) {
   const int calls = argc > 1 ? std::atoi(argv[1]) : 20000;
-  platform::SetupArithmetic(false);
-  numeric::InitMathLibR();
-  numeric::InitMathLibC();
-  console::InitUser();
+  StartNumericBench(true);
   std::mt19937 gen(7);
   std::uniform_real_distribution<double> u(0, 1);
   Matrix A;

@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "numeric_setup.h"
 #include "console/user.h"
 #include "control/qverrors.h"
 #include "numeric/eigenval.h"
@@ -185,10 +186,7 @@ void Report(const char* title, const std::vector<M>& corpus) {
 int main(int argc, char** argv) {
   const int sparseCount = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int complexCount = argc > 2 ? std::atoi(argv[2]) : 1000;
-  platform::SetupArithmetic(false);
-  numeric::InitMathLibR();
-  numeric::InitMathLibC();
-  console::InitUser();
+  StartNumericBench(true);
 
   std::mt19937_64 g(20261225);
   std::uniform_real_distribution<double> u01(0, 1);

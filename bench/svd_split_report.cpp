@@ -17,6 +17,7 @@
 #include <cstring>
 #include <random>
 
+#include "numeric_setup.h"
 #include "console/user.h"
 #include "control/qverrors.h"
 #include "numeric/mathlibc.h"
@@ -242,10 +243,7 @@ int SvdChecks(int count) {
 
 int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 200000;
-  platform::SetupArithmetic(false);
-  numeric::InitMathLibR();
-  numeric::InitMathLibC();
-  console::InitUser();
+  StartNumericBench(true);
   const int bad = HoldChecks(count) | QRChecks(int(count / 100)) | SvdChecks(int(count / 400));
   std::printf(bad ? "FAILED\n" : "all checks passed\n");
   return bad;
