@@ -392,10 +392,17 @@ bool SaveEditedFile() {
     why.erase(0, why.find_first_not_of(' '));
     why.erase(why.find_last_not_of(' ') + 1);
     // A file written in place that failed may be changed: the message says
-    // where the whole new text is.
-    std::string msg = "Not saved: " + why +
-                      (keptAt.empty() ? "; the file is unchanged." : "; the new text is in " + keptAt);
+    // where the whole new text is (by its name alone when it is in the
+    // file's own directory).
+    char real[PATH_MAX + 1];
+    if (!keptAt.empty() && ::realpath(target, real) != nullptr) {
+      const char* slash = std::strrchr(real, '/');
+      const std::string dir(real, slash != nullptr ? static_cast<std::size_t>(slash - real + 1) : 0);
+      if (!dir.empty() && keptAt.compare(0, dir.size(), dir) == 0) keptAt.erase(0, dir.size());
+    }
+    std::string msg = "Not saved: " + why + (keptAt.empty() ? "; the file is unchanged." : "; the file may be cut.");
     ShowStatusMessage(msg.c_str());
+    if (!keptAt.empty()) ShowMessage(("The new text is kept in " + keptAt).c_str());
     return false;
   }
   ShowWindowName("Editing ");
