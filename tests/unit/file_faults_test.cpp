@@ -104,12 +104,7 @@ TEST_F(FileFaults, ALoadThatFailsIsReportedAndShowsNothing) {
     const std::size_t heap = platform::HeapAllocated();
     const std::size_t mark = Transcript().size(), shots = screen.shots.size();
     RunWithFault(c.statement, c.fault);
-    const std::string t = Since(mark);
-    std::size_t at = 0;
-    for (const std::string& r : c.reports) {
-      at = t.find(r, at);
-      EXPECT_NE(at, std::string::npos) << r << " in\n" << t;
-    }
+    session_test::ExpectInOrder(Since(mark), c.reports);
     EXPECT_EQ(CriticalBoxShown(shots), c.critical);
     EXPECT_FALSE(Shown("Listing t.txt", shots));
     EXPECT_FALSE(Shown("Editing t.txt", shots));

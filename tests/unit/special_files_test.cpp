@@ -58,12 +58,7 @@ TEST_F(SpecialFiles, APipeWithoutAPartnerNeverHoldsACommand) {
     SCOPED_TRACE(c.statement);
     const std::size_t mark = Transcript().size(), shots = screen.shots.size();
     Run(c.statement, c.keys);
-    const std::string t = Since(mark);
-    std::size_t at = 0;
-    for (const std::string& r : c.reports) {
-      at = t.find(r, at);
-      EXPECT_NE(at, std::string::npos) << r << " in\n" << t;
-    }
+    session_test::ExpectInOrder(Since(mark), c.reports);
     EXPECT_EQ(CriticalBoxShown(shots), c.critical);
     EXPECT_FALSE(env::DiaryOpen);
     EXPECT_FALSE(Shown("Listing p.txt", shots));
