@@ -19,6 +19,13 @@ temp_dir() {
   echo "$d"
 }
 
+# The full-screen program keeps its transcript under the state directory:
+# the tests' sessions keep theirs in a directory of their own, never in the
+# state directory of whoever runs them.
+XDG_STATE_HOME=$(mktemp -d)
+temp_dirs+=("$XDG_STATE_HOME")
+export XDG_STATE_HOME
+
 start_session() {
   local dir=$1 cmd="" a
   shift
