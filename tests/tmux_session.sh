@@ -9,7 +9,9 @@ command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 sock=qv$$
 session=qv
 temp_dirs=()
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "${temp_dirs[@]}"' EXIT
+# The programs still running get a hang-up from kill-server and keep their
+# transcripts on the way out: a moment for that before the removal.
+trap 'tmux -L "$sock" kill-server 2>/dev/null; sleep 0.2; rm -rf "${temp_dirs[@]}"' EXIT
 
 # A fresh empty directory, removed when the test ends.
 temp_dir() {
@@ -20,8 +22,9 @@ temp_dir() {
 }
 
 # The full-screen program keeps its transcript under the state directory:
-# the tests' sessions keep theirs in a directory of their own, never in the
-# state directory of whoever runs them.
+# a test's sessions keep theirs in a directory of the test's own (shared by
+# its sessions, so one that needs a fresh transcript says --fresh), never
+# in the state directory of whoever runs them.
 XDG_STATE_HOME=$(mktemp -d)
 temp_dirs+=("$XDG_STATE_HOME")
 export XDG_STATE_HOME
