@@ -244,6 +244,9 @@ void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session)
   feed.dryReads = 0;
   feed.held = true;
   BeginSession(false, &feed, stdin, session);
+  if (!session.earlier.empty() &&
+      !console::PlaceEarlierText(session.earlier.data(), static_cast<int>(session.earlier.size())))
+    Fail("the earlier text was not placed");
   feed.held = false;
   control::RunSession(next);
   EndSession();

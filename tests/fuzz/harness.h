@@ -67,6 +67,9 @@ void RunLineMode(const std::uint8_t* text, std::size_t size);
 struct SessionOptions {
   std::size_t heap = SessionHeap;
   bool watchdog = true;  // breaks a session after 10 ms of CPU time
+  // Text placed above the first prompt, as the transcript kept from a last
+  // session is (whole lines, as console::PlaceEarlierText takes them).
+  std::string earlier;
 };
 
 // One full-screen session on the headless screen reading `feed`. Before
