@@ -17,15 +17,6 @@
 namespace {
 
 fuzz::KeyFeed feed;
-int statements = 0;
-int dryStatements = 0;
-
-constexpr int MaxStatements = 200;
-
-bool Next() {
-  if (++statements > MaxStatements) return false;
-  return !feed.Dry() || ++dryStatements <= 2;
-}
 
 }  // namespace
 
@@ -45,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       env::CheckKeptText(session.earlier.data(), session.earlier.size()) != env::KeptCheck::Good)
     __builtin_trap();  // what the program saves it must load again
   feed.Clear();
-  feed.breakWhenDry = true;
-  statements = dryStatements = 0;
   if (zero != nullptr) feed.Bytes(data + fileSize + 1, size - fileSize - 1);
-  fuzz::RunFullScreen(feed, Next, session);
+  fuzz::RunKeySession(feed, session);
   return 0;
 }

@@ -252,6 +252,28 @@ void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session)
   EndSession();
 }
 
+namespace {
+
+KeyFeed* keySessionFeed = nullptr;
+int keyStatements = 0;
+int dryStatements = 0;
+constexpr int MaxKeyStatements = 200;
+
+bool NextKeyStatement() {
+  if (++keyStatements > MaxKeyStatements) return false;
+  return !keySessionFeed->Dry() || ++dryStatements <= 2;
+}
+
+}  // namespace
+
+void RunKeySession(KeyFeed& feed, const SessionOptions& session) {
+  keySessionFeed = &feed;
+  keyStatements = dryStatements = 0;
+  feed.breakWhenDry = true;
+  RunFullScreen(feed, NextKeyStatement, session);
+  keySessionFeed = nullptr;
+}
+
 }  // namespace fuzz
 
 // ---- No process is started during a session ---------------------------------

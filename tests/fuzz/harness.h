@@ -77,4 +77,9 @@ struct SessionOptions {
 // the statement's keys).
 void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session = {});
 
+// A full-screen session of the keys queued in `feed` (breakWhenDry set):
+// top-level statements while keys are left, two more once the feed is dry,
+// and no more than 200 in all (enough for any real sequence of keys).
+void RunKeySession(KeyFeed& feed, const SessionOptions& session = {});
+
 }  // namespace fuzz
