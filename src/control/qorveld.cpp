@@ -15,6 +15,7 @@
 #include "control/qverrors.h"
 #include "env/commands.h"
 #include "env/critical.h"
+#include "env/lastsession.h"
 #include "env/qvdos.h"
 #include "display/matrixio.h"
 #include "exec/builtin_table.h"
@@ -28,12 +29,18 @@
 #include "platform/arith.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/terminal.h"
 
 namespace control {
 
 namespace {
 
 extern "C" void OnInterrupt(int) { env::MarkUserBreak(); }
+
+// A hang-up ends the keys (the terminal backend sees to that); long work
+// stops at its next poll as after Ctrl-C, so the program soon ends as
+// QUIT does and keeps its transcript on the way out.
+extern "C" void BreakOnHangUp() { env::MarkUserBreak(); }
 
 }  // namespace
 
@@ -126,6 +133,9 @@ bool RunSession(bool (*keepGoing)()) {
     console::RunFileRequests();
     if (console::InputEnded() && !env::QuitFlag) env::Quit();  // end of input ends the run as QUIT does
   }
+  // Listings are kept only while statements run: what comes after the
+  // session (and a session run again in the same process) reads afresh.
+  platform::KeepDirectoryListings(false);
   return anyStatementFailed;
 }
 
@@ -133,10 +143,21 @@ int RunProgram(const platform::Options& options) {
   bool lineMode = options.plain || !::isatty(0);
   bool pipedInput = !::isatty(0);
   std::signal(SIGINT, OnInterrupt);
+  // Only the full-screen program keeps its transcript between sessions.
+  if (!lineMode) env::StartKeeping(!options.fresh);
 
   InitModules(options, lineMode);
+  if (!console::LineMode()) platform::EndKeysOnHangUp(BreakOnHangUp);
   bool anyStatementFailed = RunSession();
+  env::TakeLastSession();
   console::CloseConsole();
+  env::SaveLastSession();
+  if (platform::HungUp()) {
+    // The way out is done: the program ends of the hang-up after all.
+    ::alarm(0);
+    std::signal(SIGHUP, SIG_DFL);
+    std::raise(SIGHUP);
+  }
   return (pipedInput && anyStatementFailed) ? 1 : 0;
 }
 

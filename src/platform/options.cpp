@@ -5,10 +5,10 @@
 
 namespace platform {
 
-const char* const UsageLine = "usage: qorveld [--plain] [--heap SIZE] [--help] [--version] [SEARCHPATH]";
+const char* const UsageLine = "usage: qorveld [--plain] [--fresh] [--heap SIZE] [--help] [--version] [SEARCHPATH]";
 
 const char* const HelpText =
-    "usage: qorveld [--plain] [--heap SIZE] [--help] [--version] [SEARCHPATH]\n"
+    "usage: qorveld [--plain] [--fresh] [--heap SIZE] [--help] [--version] [SEARCHPATH]\n"
     "\n"
     "A full-screen matrix calculator for the terminal.\n"
     "\n"
@@ -17,6 +17,7 @@ const char* const HelpText =
     "  --plain       line mode: read statements from standard input and write\n"
     "                the transcript to standard output (also used whenever\n"
     "                standard input is not a terminal)\n"
+    "  --fresh       start without the transcript kept from the last session\n"
     "  --heap SIZE   matrix heap budget in bytes, K or M suffix (default 16M)\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
@@ -43,6 +44,7 @@ Options ParseOptions(int argc, const char* const* argv) {
   for (; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--plain") == 0) o.plain = true;
+    else if (std::strcmp(a, "--fresh") == 0) o.fresh = true;
     else if (std::strcmp(a, "--help") == 0) o.help = true;
     else if (std::strcmp(a, "--version") == 0) o.version = true;
     else if (std::strcmp(a, "--heap") == 0 || std::strncmp(a, "--heap=", 7) == 0) {

@@ -1,6 +1,6 @@
 // options: the command line of the program.
 //
-//   qorveld [--plain] [--heap SIZE] [--help] [--version] [SEARCHPATH]
+//   qorveld [--plain] [--fresh] [--heap SIZE] [--help] [--version] [SEARCHPATH]
 //
 // Options are recognised only before SEARCHPATH, the file search path
 // (directories separated by ";"). SIZE is in bytes with an optional K or M
@@ -13,6 +13,7 @@ namespace platform {
 
 struct Options {
   bool plain = false;
+  bool fresh = false;      // start without the transcript kept from the last session
   bool help = false;
   bool version = false;
   std::size_t heap = 0;    // 0: the default budget

@@ -217,7 +217,7 @@ int WriteInPlace(const std::string& path, const struct stat& was, const void* da
 
 }  // namespace
 
-int WriteWholeFile(const char* target, const void* data, std::size_t n, std::string* keptAt) {
+int WriteWholeFile(const char* target, const void* data, std::size_t n, std::string* keptAt, unsigned newMode) {
   if (keptAt != nullptr) keptAt->clear();
   if (target == nullptr || target[0] == 0) return 2;
   std::string path = target;
@@ -258,7 +258,7 @@ int WriteWholeFile(const char* target, const void* data, std::size_t n, std::str
   }
   r = FileWrite(f, data, n);
   if (r == 0 && !inPlace) {
-    const mode_t mode = exists ? (st.st_mode & 07777) : (0644 & ~CurrentUmask());
+    const mode_t mode = exists ? (st.st_mode & 07777) : (static_cast<mode_t>(newMode & 07777) & ~CurrentUmask());
     if (::fchmod(f.fd, mode) != 0) r = MapHostError(errno);
   }
   if (r == 0) r = SyncAndClose(f);

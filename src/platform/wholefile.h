@@ -21,7 +21,7 @@ namespace platform {
 //   existing name) under a name no one can guess, ".NAME.XXXXXXXXXX.qvsave"
 //   in the target's directory, readable and writable by the owner alone
 //   from its creation. It is written and synced, takes the target's owner,
-//   group and permission bits (a new name: 0666 less the umask) through its
+//   group and permission bits (a new name: `newMode` less the umask) through its
 //   descriptor, and is then renamed over the target. On any failure the
 //   temporary file is removed and the target is as it was, byte for byte;
 //   a new name is left without a file.
@@ -43,7 +43,12 @@ namespace platform {
 //
 // `keptAt` may be null; when given it is emptied first and holds a name
 // only after a failure that may have changed the target.
-int WriteWholeFile(const char* target, const void* data, std::size_t n, std::string* keptAt = nullptr);
+//
+// `newMode` is the permission bits a file made under a new name gets (less
+// the umask): 0666 as every editor gives, 0600 for a file only its owner
+// may read.
+int WriteWholeFile(const char* target, const void* data, std::size_t n, std::string* keptAt = nullptr,
+                   unsigned newMode = 0666);
 
 // ---- Tests ----------------------------------------------------------------
 //
