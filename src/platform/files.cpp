@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,13 +16,19 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "control/qvstring.h"
+
+// Path buffers hold one character more than the longest path the host takes.
+static_assert(control::PathCap == PATH_MAX);
+
 namespace platform {
 
 int MapHostError(int err) {
   switch (err) {
     case 0: return 0;
     case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    // A name too long for the host names no path it can reach.
+    case ENOTDIR: case ENAMETOOLONG: return 3;
     case EMFILE: case ENFILE: return 4;
     case EACCES: case EPERM: case EISDIR: case EEXIST: return 5;
     case EBADF: return 6;
