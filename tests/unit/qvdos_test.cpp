@@ -395,3 +395,52 @@ TEST_F(DosServices, ShellEscapeResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Listing patterns: only "*" and "?" are wildcards; "[", "]" and every
+// other character match themselves, letters ignoring their case.
+TEST(ListingPattern, OnlyStarAndQuestionMarkAreWildcards) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"a[1].m", "a[1].m", true},  {"a[1].m", "a1.m", false},   {"[ab]", "[ab]", true},
+      {"[ab]", "a", false},        {"[!a]*", "[!a]x", true},    {"[!a]*", "b", false},
+      {"x]", "x]", true},          {"a\\*", "a\\b", true},      {"*.M", "f.m", true},
+      {"f?o*", "FOOBAR", true},    {"f?o*", "fo", false},       {"*a*b", "xaxxb", true},
+      {"*a*b", "xaxxbc", false},   {"*", "", true},             {"?", "", false},
+      {"**x", "x", true},          {"a*", "a", true},           {"", "a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+    EXPECT_EQ(env::MatchesPattern(c.pattern, c.name), c.match);
+  }
+}
+
+// The shipped files are found in the installed data folder under a prefix
+// far longer than 65 characters, before the source tree's data/.
+TEST(DataFiles, FoundUnderALongInstallPrefix) {
+  char tmpl[] = "/tmp/qv_prefix_XXXXXX";
+  const fs::path root = mkdtemp(tmpl);
+  const fs::path share = root / std::string(120, 'p') / std::string(120, 'q') / "share" / "qorveld";
+  fs::create_directories(share);
+  std::ofstream(share / "QORVELD.HLP") << "help\r\n";
+  const fs::path oldDir = fs::current_path();
+  fs::current_path(root);
+  const std::string saved = env::InstallDataDirectory, savedStart = env::StartDirectory;
+  env::InstallDataDirectory = share.string();
+  env::StartDirectory = root.string();
+  char name[control::PathCap + 1] = "QORVELD.HLP";
+  EXPECT_TRUE(env::FindOnPath(name));
+  EXPECT_EQ(name, (share / "QORVELD.HLP").string());
+  env::InstallDataDirectory = saved;
+  env::StartDirectory = savedStart;
+  fs::current_path(oldDir);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
