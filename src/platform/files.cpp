@@ -201,8 +201,18 @@ std::uint64_t ListingStamp() { return listingStamp; }
 namespace {
 
 // A name that does not exist: "path not found" (3) when a directory that
-// the name needs is missing, else "file not found" (2).
+// the name needs is missing or the name is too long for the host, else
+// "file not found" (2).
 int NotFoundCode(const std::string& name) {
+  // A name too long for the host (the whole path, or one of its entries)
+  // names no path it can reach.
+  if (name.size() > static_cast<std::size_t>(control::HostPathMax)) return 3;
+  for (std::size_t from = 0; from <= name.size();) {
+    std::size_t end = name.find('/', from);
+    if (end == std::string::npos) end = name.size();
+    if (end - from > NAME_MAX) return 3;
+    from = end + 1;
+  }
   std::size_t slash = name.rfind('/');
   if (slash == std::string::npos || slash == 0) return 2;
   struct stat st;

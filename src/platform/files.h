@@ -49,7 +49,7 @@ struct File {
 
 // Each returns 0 on success or a mapped error code; a name that does not
 // exist is 2 (file not found), or 3 (path not found) when a directory it
-// needs is missing.
+// needs is missing or the name is too long for the host.
 int FileCreate(File& f, const char* name);   // create or truncate, for writing
 int FileAppend(File& f, const char* name);   // open for appending (created if missing)
 int FileOpenRead(File& f, const char* name); // with the case rule

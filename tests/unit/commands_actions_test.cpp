@@ -10,6 +10,7 @@
 
 #include "env/commands.h"
 #include "env/qvdos.h"
+#include "env/textbuff.h"
 #include "snapshot_backend.h"
 #include "console_fixture.h"
 #include "snapshot_fixture.h"
@@ -253,6 +254,13 @@ TEST_F(CommandActions, ANameBeyondTheHostsLimitIsRefusedNotCut) {
   }
   console::ListRequest = console::EditRequest = false;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(parent), {}), 2);  // nothing made
+  // What the lister then reports for TYPE and EDIT: the path is not found.
+  control::TextRange text;
+  int result = 0;
+  const int mark = console::Editor().btx;
+  env::LoadText((file + tail).c_str(), 0, text, result);
+  EXPECT_EQ(result, env::ltCannotOpen);
+  EXPECT_NE(TranscriptFrom(mark).find("Path not found"), std::string::npos);
 }
 
 TEST_F(CommandActions, EditOfAMissingFileAsksBeforeCreatingIt) {
