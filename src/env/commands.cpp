@@ -12,6 +12,7 @@
 #include "env/diaryhan.h"
 #include "env/qvdos.h"
 #include "platform/files.h"
+#include "platform/wholefile.h"
 #include "language/tables.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -192,8 +193,7 @@ void EditOrType(bool edit, const std::string& argument) {
       // A file that cannot be made shows when the editor cannot load it.
       platform::NormalizePath(name.data());
       name.resize(std::strlen(name.c_str()));
-      platform::File f;
-      if (platform::FileCreate(f, name.c_str()) == 0) platform::FileClose(f);
+      platform::WriteWholeFile(name.c_str(), "", 0);
     }
     language::ClearUserFunctions();
     console::EditRequest = true;
