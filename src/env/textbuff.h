@@ -23,7 +23,7 @@ enum LoadResult : int {
   ltNoFreeMemory = 6,   // less than 16 bytes free, or less than the minimum size
 };
 
-// Loads the whole file `name` (up to 65 characters). On success: text[0] and
+// Loads the whole file `name` (a path as long as the host takes). On success: text[0] and
 // text[n+1] are line feeds, the file's bytes unchanged at 1..n, TxMin 0,
 // TxMax n + 1, Tx 1, size max(n + 2, minSize). On any other result no buffer
 // remains allocated and `range` is empty (null text, size 0). Not found and

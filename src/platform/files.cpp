@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,13 +19,19 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "control/qvstring.h"
+
+// Path buffers hold one character more than the longest path the host takes.
+static_assert(control::PathCap == PATH_MAX);
+
 namespace platform {
 
 int MapHostError(int err) {
   switch (err) {
     case 0: return 0;
     case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    // A name too long for the host names no path it can reach.
+    case ENOTDIR: case ENAMETOOLONG: return 3;
     case EMFILE: case ENFILE: return 4;
     case EACCES: case EPERM: case EISDIR: case EEXIST: return 5;
     case EBADF: return 6;
@@ -205,9 +212,19 @@ void KeepDirectoryListings(bool on) {
 std::uint64_t ListingStamp() { return listingStamp; }
 
 // A name that does not exist: "path not found" (3) when a directory that
-// the name needs is missing, else "file not found" (2).
+// the name needs is missing or the name is too long for the host, else
+// "file not found" (2).
 int NotFoundCode(const char* path) {
   const std::string name(path);
+  // A name too long for the host (the whole path, or one of its entries)
+  // names no path it can reach.
+  if (name.size() > static_cast<std::size_t>(control::HostPathMax)) return 3;
+  for (std::size_t from = 0; from <= name.size();) {
+    std::size_t end = name.find('/', from);
+    if (end == std::string::npos) end = name.size();
+    if (end - from > NAME_MAX) return 3;
+    from = end + 1;
+  }
   std::size_t slash = name.rfind('/');
   if (slash == std::string::npos || slash == 0) return 2;
   struct stat st;

@@ -49,7 +49,7 @@ struct File {
 
 // Each returns 0 on success or a mapped error code; a name that does not
 // exist is 2 (file not found), or 3 (path not found) when a directory it
-// needs is missing.
+// needs is missing or the name is too long for the host.
 //
 // No open waits: a named pipe without a partner or a device that is not
 // ready would hold it for ever. Reading takes regular files only (anything
