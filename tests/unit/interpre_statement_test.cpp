@@ -1,8 +1,11 @@
 // Statements compiled by the parser and run by the interpreter: after every
 // statement, failed or not, each byte the heap has handed out for matrices
 // belongs to a variable, so an error loses no matrix and frees none twice.
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "env/qvdos.h"
 #include "exec/interpre.h"
 #include "front_end_fixture.h"
 #include "platform/heap.h"
@@ -137,6 +140,33 @@ TEST_F(StatementRun, RepeatedLoopsDoNotGrowTheHeap) {
     EXPECT_EQ(platform::HeapAllocated(), after) << "round " << round;
   }
   EXPECT_EQ(language::VariableTable[2].value.elems[0].re, 10 * 1001000.0);  // s sums over all rounds
+}
+
+// A user break stops an endless loop of scalar statements at the poll after
+// a turn: the place is the one the interpreter's own poll after the first
+// turn gives, and nothing is lost.
+TEST_F(StatementRun, UserBreakStopsAScalarLoop) {
+  const char* loop = "i = 0; while i >= 0, i = i + 1; end";
+  int index = -1;
+  env::MarkUserBreak();  // seen after the first turn
+  ASSERT_EQ(Run(loop), 48);
+  const int place = control::CallTrace.offsets[0];
+  ASSERT_TRUE(language::FindVariable("i", index));
+  EXPECT_EQ(qvtest::Reals(language::VariableTable[index].value), std::vector<double>{1});
+  ExpectEveryBlockOwned("break before the loop");
+
+  std::thread breaker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    env::MarkUserBreak();
+  });
+  const int error = Run(loop);
+  breaker.join();
+  EXPECT_EQ(error, 48);
+  EXPECT_EQ(control::CallTrace.depth, 0);
+  EXPECT_EQ(control::CallTrace.offsets[0], place);
+  ASSERT_TRUE(language::FindVariable("i", index));
+  EXPECT_GT(language::VariableTable[index].value.elems[0].re, 1.0);
+  ExpectEveryBlockOwned("break during the loop");
 }
 
 }  // namespace
