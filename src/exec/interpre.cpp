@@ -435,15 +435,31 @@ enum StepKind {
   StepKinds
 };
 
+// Where an operator step's result goes: into its value, or straight to the
+// TEST or the assignment that follows it.
+enum ResultKind { rValue, rTest, rStore, ResultKinds };
+
+// A run's steps have two forms: the tested form reads a slot only after
+// finding a scalar block there (and else gives up), and notes the block;
+// the known form uses the noted block. A run that repeats in place takes the
+// known form after its first turn: a complete turn ran every step, so every
+// slot it reads held a scalar block and still does (only the run's own
+// stores write to the slots, into the block itself), and no block moved.
+enum StepForm { Tested, Known };
+
 struct Step {
-  const void* label;      // the step's code in RunScalars
+  const void* label[2];   // the step's code in RunScalars, by StepForm
   const void* operation;  // an operator step's operation in RunScalars
+  const void* then;       // an operator step's result in RunScalars (ResultKind)
+  Complex* elems;         // the block of slot k, noted by the tested form
   double x;               // the number of the steps with a number
   std::uint16_t k;        // slot relative to the frame's base; see sRun
-  std::uint8_t code;      // the operator's code
-  std::uint8_t v;         // the value the step makes (its lower operand; the upper one is v + 1)
   std::uint16_t at;       // position just after the instruction; see sTest, sEnd, sLoop
   std::uint16_t from;     // position of the step's segment (sEnd, sLoop: at)
+  std::uint8_t kind;      // StepKind
+  std::uint8_t code;      // the operator's code
+  std::uint8_t v;         // the value the step makes (its lower operand; the upper one is v + 1)
+  std::uint8_t result;    // ResultKind
 };
 
 constexpr int MaxSteps = 1024;
@@ -464,6 +480,11 @@ void ForgetRuns() {
 
 inline bool StartsSegment(int op) { return op == OpLOAD || op == OpLOADALL || op == OpPUSHNUM; }
 
+// TRUE for a step that ends in an operation (not a load or a number).
+inline bool IsOperatorStep(int kind) {
+  return kind != sPushSlot && kind != sPushNumber && kind != sRun && kind != sTest && kind != sStore;
+}
+
 // What RunScalars did.
 enum RunOutcome {
   RunNothing,  // nothing: the instruction at pc runs on its own
@@ -471,10 +492,12 @@ enum RunOutcome {
   RunBreak,    // a user break was asked for at the poll before the JUMP at pc
 };
 
-// Labels of RunScalars: its steps, and the operations of the operator codes.
+// Labels of RunScalars.
 struct RunLabels {
-  const void* const* step;
+  const void* const* tested;     // by StepKind
+  const void* const* known;      // by StepKind
   const void* const* operation;  // by BINOP code, 0..bOR
+  const void* const* result;     // by ResultKind
 };
 
 // Translates the run at `start` into steps; the head step's index, or -1
@@ -482,7 +505,8 @@ struct RunLabels {
 int Translate(int start, const RunLabels& labels) {
   const int first = stepCount;
   if (first + 3 > MaxSteps) return -1;
-  steps[stepCount++] = Step{labels.step[sRun], nullptr, 0.0, 0, 0, 0, static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(start)};
+  const auto from = [](int p) { return static_cast<std::uint16_t>(p); };
+  steps[stepCount++] = Step{{}, nullptr, nullptr, nullptr, 0.0, 0, from(start), from(start), sRun, 0, 0, rValue};
   int most = 0;  // values a segment holds at most
   int p = start;
   while (StartsSegment(Byte(p))) {
@@ -495,7 +519,7 @@ int Translate(int start, const RunLabels& labels) {
     while (!complete && stepCount + 2 <= MaxSteps) {
       const int op = Byte(q);
       const int b = Byte(q + 1);
-      Step st{nullptr, nullptr, 0.0, static_cast<std::uint16_t>(b), 0, 0, 0, static_cast<std::uint16_t>(p)};
+      Step st{{}, nullptr, nullptr, nullptr, 0.0, static_cast<std::uint16_t>(b), 0, from(p), sRun, 0, 0, rValue};
       int len;
       if ((op == OpLOAD || op == OpLOADALL) && Byte(q + 2) == OpPUSHNUM &&
           ((Byte(q + 11) == OpBINOP && Byte(q + 12) <= bOR) || (Byte(q + 11) == OpFN2TO1 && Byte(q + 12) == MatMulCode))) {
@@ -504,10 +528,10 @@ int Translate(int start, const RunLabels& labels) {
         if (d + 2 > most) most = d + 2;
         ++d;
         if (Byte(q + 11) == OpBINOP) {
-          st.label = labels.step[sSlotOpNumber];
+          st.kind = sSlotOpNumber;
           st.code = static_cast<std::uint8_t>(Byte(q + 12));
         } else {
-          st.label = labels.step[sSlotProductNumber];
+          st.kind = sSlotProductNumber;
         }
         len = 13;
       } else if (StartsSegment(op)) {
@@ -518,44 +542,44 @@ int Translate(int start, const RunLabels& labels) {
         const int next = Byte(q + len);
         const int code = Byte(q + len + 1);
         if (d >= 2 && next == OpBINOP && code <= bOR) {
-          st.label = labels.step[number ? sOpNumber : sOpSlot];
+          st.kind = number ? sOpNumber : sOpSlot;
           st.code = static_cast<std::uint8_t>(code);
           len += 2;
           --d;
         } else if (d >= 2 && next == OpFN2TO1 && code == MatMulCode) {
-          st.label = labels.step[number ? sProductNumber : sProductSlot];
+          st.kind = number ? sProductNumber : sProductSlot;
           len += 2;
           --d;
         } else {
-          st.label = labels.step[number ? sPushNumber : sPushSlot];
+          st.kind = number ? sPushNumber : sPushSlot;
         }
       } else if (op == OpBINOP && d >= 2 && b <= bOR) {
-        st.label = labels.step[sOp];
+        st.kind = sOp;
         st.code = static_cast<std::uint8_t>(b);
         len = 2;
         --d;
       } else if (op == OpUNOP && d >= 1 && b <= LastUnaryCode) {
-        st.label = labels.step[sUnary];
+        st.kind = sUnary;
         st.code = static_cast<std::uint8_t>(b);
         len = 2;
       } else if (op == OpFN2TO1 && d >= 2 && b == MatMulCode) {
-        st.label = labels.step[sProduct];
+        st.kind = sProduct;
         len = 2;
         --d;
       } else if (op == OpTEST && d == 1) {
-        st.label = labels.step[sTest];
+        st.kind = sTest;
         len = 1;
         complete = tested = true;
       } else if ((op == OpSTORE || op == OpSTOREALL) && d == 1 && Byte(q + 2) == 0 && Byte(q + 3) == OpPOP &&
                  Byte(q + 4) == 1) {
-        st.label = labels.step[sStore];
+        st.kind = sStore;
         len = 5;
         complete = true;
       } else {
         break;
       }
+      if (complete && IsOperatorStep(steps[stepCount - 1].kind)) steps[stepCount - 1].result = tested ? rTest : rStore;
       st.v = static_cast<std::uint8_t>(d);
-      st.operation = labels.operation[st.code];
       q += len;
       st.at = static_cast<std::uint16_t>(q);
       steps[stepCount++] = st;
@@ -575,59 +599,96 @@ int Translate(int start, const RunLabels& labels) {
   // A run that the JUMP after it enters again from its start repeats in
   // place (see sLoop).
   const bool loops = Byte(p) == OpJUMP && s.codeStart + (Byte(p + 1) | (Byte(p + 2) << 8)) == start;
-  const auto end = static_cast<std::uint16_t>(p);
-  steps[stepCount++] = Step{labels.step[loops ? sLoop : sEnd], nullptr, 0.0, 0, 0, 0, end, end};
+  steps[stepCount++] = Step{{}, nullptr, nullptr, nullptr, 0.0, 0, from(p), from(p), loops ? sLoop : sEnd, 0, 0, rValue};
+  for (int k = first; k < stepCount; ++k) {
+    Step& st = steps[k];
+    st.label[Tested] = labels.tested[st.kind];
+    st.label[Known] = labels.known[st.kind];
+    st.operation = labels.operation[st.code];
+    st.then = labels.result[st.result];
+  }
   return first;
 }
 
-// The imaginary part's bits: 0 for +0 only.
-inline std::uint64_t ImagBits(const Complex& z) {
+// The bits of a double: 0 for +0 only.
+inline std::uint64_t Bits(double z) {
   std::uint64_t b;
-  std::memcpy(&b, &z.im, sizeof b);
+  std::memcpy(&b, &z, sizeof b);
   return b;
 }
 
 // Runs the run at pc, translating it first if need be; pc is then where the
 // interpreter goes on (see RunOutcome).
+//
+// The operands xr, xi, yr, yi are set by each step before it uses them. They
+// are left without a first value on purpose: the compiler takes every label
+// as a target of every computed jump, so a first value would keep all four
+// live (and moved about) across every jump, which made the loop 1.25 times
+// slower; it also sees uses without a value on those paths, hence the
+// warning switched off here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 int RunScalars(int& pc) {
-  static const void* const stepLabels[StepKinds] = {
+  static const void* const testedLabels[StepKinds] = {
       &&run, &&pushSlot, &&pushNumber, &&opSlot, &&opNumber, &&op, &&unary, &&product, &&productSlot,
       &&productNumber, &&slotOpNumber, &&slotProductNumber, &&test, &&store, &&end, &&loop};
+  static const void* const knownLabels[StepKinds] = {
+      &&run, &&pushKnown, &&pushNumber, &&opKnown, &&opNumber, &&op, &&unary, &&product, &&productKnown,
+      &&productNumber, &&knownOpNumber, &&knownProductNumber, &&test, &&storeKnown, &&end, &&loop};
   // By code: + - .* .\ ./ atan2 == > >= ~= <= < & |.
   static const void* const operationLabels[bOR + 1] = {
       &&add, &&subtract, &&general, &&general, &&general, &&general, &&equal,
       &&greater, &&greaterOrEqual, &&notEqual, &&lessOrEqual, &&less, &&and_, &&or_};
+  static const void* const resultLabels[ResultKinds] = {&&result, &&resultTest, &&resultStore};
   if (runAt[pc] == 0) {
     if (runCount == MaxRuns) return RunNothing;
-    const int first = Translate(pc, RunLabels{stepLabels, operationLabels});
+    const int first = Translate(pc, RunLabels{testedLabels, knownLabels, operationLabels, resultLabels});
     runAt[pc] = first < 0 ? NoRun : static_cast<std::uint16_t>(first + 1);
     runStarts[runCount++] = static_cast<std::uint16_t>(pc);
   }
   if (runAt[pc] == NoRun || platform::LargestFreeBlock() < RunHeapRoom) return RunNothing;
 
   language::VariableEntry* const vars = language::VariableTable + s.base;
-  const Step* const head = &steps[runAt[pc] - 1];
-  const Step* st = head;
+  Step* const head = &steps[runAt[pc] - 1];
+  Step* st = head;
+  int form = Tested;
   // The segment's values 1..n, real and imaginary parts apart: blocks are
   // read and written a part at a time, so every load is served by the
   // store before it. Step v makes value v.
   double re[StackSize + 2];
   double im[StackSize + 2];
   bool ran = false;
-  Complex x;  // an operator's lower operand, then its result
-  Complex y;  // its upper operand
+  // An operator's lower operand (then its result) and its upper operand,
+  // parts apart so that they can stay in registers.
+  double xr, xi, yr, yi;
 
-#define STEP() goto* (++st)->label
-#define READ_SLOT(z)                               \
-  do {                                             \
-    const Matrix& V = vars[st->k].value;           \
-    if (!IsScalarBlock(V)) goto give_up;           \
-    z.re = V.elems->re;                            \
-    z.im = V.elems->im;                            \
+#define STEP() goto* (++st)->label[form]
+#define READ_SLOT(z)                      \
+  do {                                    \
+    const Matrix& V = vars[st->k].value;  \
+    if (!IsScalarBlock(V)) goto give_up;  \
+    st->elems = V.elems;                  \
+    z##r = V.elems->re;                   \
+    z##i = V.elems->im;                   \
   } while (0)
-#define LOWER() x = Complex{re[st->v], im[st->v]}
+#define READ_KNOWN(z)    \
+  do {                   \
+    z##r = st->elems->re; \
+    z##i = st->elems->im; \
+  } while (0)
+#define LOWER() (xr = re[st->v], xi = im[st->v])
+#define NUMBER() (yr = st->x, yi = 0.0)
+#define BINARY(code)                  \
+  do {                                \
+    Complex a{xr, xi};                \
+    SimpleBinary(code, a, Complex{yr, yi}); \
+    xr = a.re;                        \
+    xi = a.im;                        \
+  } while (0)
 
-  goto* st->label;
+  goto* st->label[Tested];
 
 run:
   // The stack does not change during the run: one test covers every
@@ -636,8 +697,12 @@ run:
   STEP();
 pushSlot:
   READ_SLOT(x);
-  re[st->v] = x.re;
-  im[st->v] = x.im;
+  goto pushed;
+pushKnown:
+  READ_KNOWN(x);
+pushed:
+  re[st->v] = xr;
+  im[st->v] = xi;
   STEP();
 pushNumber:
   re[st->v] = st->x;
@@ -645,103 +710,141 @@ pushNumber:
   STEP();
 slotOpNumber:
   READ_SLOT(x);
-  y = Complex{st->x, 0.0};
+  NUMBER();
+  goto* st->operation;
+knownOpNumber:
+  READ_KNOWN(x);
+  NUMBER();
   goto* st->operation;
 slotProductNumber:
   READ_SLOT(x);
-  y = Complex{st->x, 0.0};
+  NUMBER();
+  goto multiply;
+knownProductNumber:
+  READ_KNOWN(x);
+  NUMBER();
   goto multiply;
 opSlot:
   READ_SLOT(y);
   LOWER();
   goto* st->operation;
+opKnown:
+  READ_KNOWN(y);
+  LOWER();
+  goto* st->operation;
 opNumber:
   LOWER();
-  y = Complex{st->x, 0.0};
+  NUMBER();
   goto* st->operation;
 op:
   LOWER();
-  y = Complex{re[st->v + 1], im[st->v + 1]};
+  yr = re[st->v + 1];
+  yi = im[st->v + 1];
   goto* st->operation;
 
   // The operations, each SimpleBinary of its own code. A sum or difference
   // of two parts +0 is +0 under toward-zero rounding, the imaginary part
   // that x already holds.
 add:
-  x.re = element::Sum(x.re, y.re);
-  if ((ImagBits(x) | ImagBits(y)) != 0) x.im = element::Sum(x.im, y.im);
-  goto result;
+  xr = element::Sum(xr, yr);
+  if ((Bits(xi) | Bits(yi)) != 0) xi = element::Sum(xi, yi);
+  goto* st->then;
 subtract:
-  x.re = element::Difference(x.re, y.re);
-  if ((ImagBits(x) | ImagBits(y)) != 0) x.im = element::Difference(x.im, y.im);
-  goto result;
+  xr = element::Difference(xr, yr);
+  if ((Bits(xi) | Bits(yi)) != 0) xi = element::Difference(xi, yi);
+  goto* st->then;
 equal:
-  SimpleBinary(bEQU, x, y);
-  goto result;
+  BINARY(bEQU);
+  goto* st->then;
 notEqual:
-  SimpleBinary(bNEQ, x, y);
-  goto result;
+  BINARY(bNEQ);
+  goto* st->then;
 greater:
-  SimpleBinary(bGTR, x, y);
-  goto result;
+  BINARY(bGTR);
+  goto* st->then;
 greaterOrEqual:
-  SimpleBinary(bGEQ, x, y);
-  goto result;
+  BINARY(bGEQ);
+  goto* st->then;
 lessOrEqual:
-  SimpleBinary(bLEQ, x, y);
-  goto result;
+  BINARY(bLEQ);
+  goto* st->then;
 less:
-  SimpleBinary(bLES, x, y);
-  goto result;
+  BINARY(bLES);
+  goto* st->then;
 and_:
-  SimpleBinary(bAND, x, y);
-  goto result;
+  BINARY(bAND);
+  goto* st->then;
 or_:
-  SimpleBinary(bOR, x, y);
-  goto result;
+  BINARY(bOR);
+  goto* st->then;
 general: {
-  Matrix A{1, 1, &x};
-  const Matrix B{1, 1, &y};
+  Complex a{xr, xi};
+  Complex b{yr, yi};
+  Matrix A{1, 1, &a};
+  const Matrix B{1, 1, &b};
   ApplyBinary(st->code, A, B);
   if (control::ErrorFlag) goto failed;
-  goto result;
+  xr = a.re;
+  xi = a.im;
+  goto* st->then;
 }
 unary: {
-  LOWER();
-  Matrix M{1, 1, &x};
+  Complex a{re[st->v], im[st->v]};
+  Matrix M{1, 1, &a};
   ApplyUnary(st->code, M);
   if (control::ErrorFlag) goto failed;
-  goto result;
+  xr = a.re;
+  xi = a.im;
+  goto* st->then;
 }
 productSlot:
   READ_SLOT(y);
   LOWER();
   goto multiply;
+productKnown:
+  READ_KNOWN(y);
+  LOWER();
+  goto multiply;
 productNumber:
   LOWER();
-  y = Complex{st->x, 0.0};
+  NUMBER();
   goto multiply;
 product:
   LOWER();
-  y = Complex{re[st->v + 1], im[st->v + 1]};
+  yr = re[st->v + 1];
+  yi = im[st->v + 1];
 multiply: {
   Complex r;
-  ScalarProduct(r, x, y);
+  ScalarProduct(r, Complex{xr, xi}, Complex{yr, yi});
   if (control::ErrorFlag) goto failed;
-  x = r;
+  xr = r.re;
+  xi = r.im;
+  goto* st->then;
 }
 result:
-  re[st->v] = x.re;
-  im[st->v] = x.im;
+  re[st->v] = xr;
+  im[st->v] = xi;
   STEP();
+resultTest:
+  ++st;
+  goto tested;
+resultStore:
+  ++st;
+  goto* (form == Known ? &&storedKnown : &&stored);
 test:
+  xr = re[1];
+  xi = im[1];
+tested:
   ran = true;
-  if (re[1] == 0.0 && im[1] == 0.0) {
+  if (xr == 0.0 && xi == 0.0) {
     pc = st->at;  // the JUMP taken on failure
     return RunDone;
   }
   STEP();
-store: {
+store:
+  xr = re[1];
+  xi = im[1];
+stored: {
   Matrix& slot = vars[st->k].value;
   if (!IsScalarBlock(slot)) {
     Release(slot);
@@ -749,17 +852,25 @@ store: {
     if (control::ErrorFlag) goto failed;
     if (platform::LargestFreeBlock() < RunHeapRoom) {
       // Only a store into a slot that held no scalar changes the heap's count.
-      slot.elems->re = re[1];
-      slot.elems->im = im[1];
+      slot.elems->re = xr;
+      slot.elems->im = xi;
       pc = st[1].from;
       return RunDone;
     }
   }
-  slot.elems->re = re[1];
-  slot.elems->im = im[1];
+  st->elems = slot.elems;
+  slot.elems->re = xr;
+  slot.elems->im = xi;
   ran = true;
   STEP();
 }
+storeKnown:
+  xr = re[1];
+  xi = im[1];
+storedKnown:
+  st->elems->re = xr;
+  st->elems->im = xi;
+  STEP();
 end:
   pc = st->at;
   return RunDone;
@@ -772,7 +883,7 @@ loop:
     pc = st->at;
     return RunBreak;
   }
-  ran = false;
+  form = Known;
   st = head;
   STEP();
 give_up:
@@ -781,10 +892,16 @@ give_up:
 failed:
   pc = st->at;
   return RunDone;
+#undef BINARY
+#undef NUMBER
 #undef LOWER
+#undef READ_KNOWN
 #undef READ_SLOT
 #undef STEP
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }  // namespace
 
 // The main cycle is threaded: every instruction ends with its own copy of
