@@ -450,7 +450,7 @@ enum StepForm { Tested, Known };
 struct Step {
   const void* label[2];   // the step's code in RunScalars, by StepForm
   const void* operation;  // an operator step's operation in RunScalars
-  const void* then;       // an operator step's result in RunScalars (ResultKind)
+  const void* then[2];    // an operator step's result in RunScalars (ResultKind), by StepForm
   Complex* elems;         // the block of slot k, noted by the tested form
   double x;               // the number of the steps with a number
   std::uint16_t k;        // slot relative to the frame's base; see sRun
@@ -497,7 +497,8 @@ struct RunLabels {
   const void* const* tested;     // by StepKind
   const void* const* known;      // by StepKind
   const void* const* operation;  // by BINOP code, 0..bOR
-  const void* const* result;     // by ResultKind
+  const void* const* result;     // by ResultKind, tested form
+  const void* const* knownResult;  // by ResultKind, known form
 };
 
 // Translates the run at `start` into steps; the head step's index, or -1
@@ -506,7 +507,7 @@ int Translate(int start, const RunLabels& labels) {
   const int first = stepCount;
   if (first + 3 > MaxSteps) return -1;
   const auto from = [](int p) { return static_cast<std::uint16_t>(p); };
-  steps[stepCount++] = Step{{}, nullptr, nullptr, nullptr, 0.0, 0, from(start), from(start), sRun, 0, 0, rValue};
+  steps[stepCount++] = Step{{}, nullptr, {}, nullptr, 0.0, 0, from(start), from(start), sRun, 0, 0, rValue};
   int most = 0;  // values a segment holds at most
   int p = start;
   while (StartsSegment(Byte(p))) {
@@ -519,7 +520,7 @@ int Translate(int start, const RunLabels& labels) {
     while (!complete && stepCount + 2 <= MaxSteps) {
       const int op = Byte(q);
       const int b = Byte(q + 1);
-      Step st{{}, nullptr, nullptr, nullptr, 0.0, static_cast<std::uint16_t>(b), 0, from(p), sRun, 0, 0, rValue};
+      Step st{{}, nullptr, {}, nullptr, 0.0, static_cast<std::uint16_t>(b), 0, from(p), sRun, 0, 0, rValue};
       int len;
       if ((op == OpLOAD || op == OpLOADALL) && Byte(q + 2) == OpPUSHNUM &&
           ((Byte(q + 11) == OpBINOP && Byte(q + 12) <= bOR) || (Byte(q + 11) == OpFN2TO1 && Byte(q + 12) == MatMulCode))) {
@@ -599,13 +600,14 @@ int Translate(int start, const RunLabels& labels) {
   // A run that the JUMP after it enters again from its start repeats in
   // place (see sLoop).
   const bool loops = Byte(p) == OpJUMP && s.codeStart + (Byte(p + 1) | (Byte(p + 2) << 8)) == start;
-  steps[stepCount++] = Step{{}, nullptr, nullptr, nullptr, 0.0, 0, from(p), from(p), loops ? sLoop : sEnd, 0, 0, rValue};
+  steps[stepCount++] = Step{{}, nullptr, {}, nullptr, 0.0, 0, from(p), from(p), loops ? sLoop : sEnd, 0, 0, rValue};
   for (int k = first; k < stepCount; ++k) {
     Step& st = steps[k];
     st.label[Tested] = labels.tested[st.kind];
     st.label[Known] = labels.known[st.kind];
     st.operation = labels.operation[st.code];
-    st.then = labels.result[st.result];
+    st.then[Tested] = labels.result[st.result];
+    st.then[Known] = labels.knownResult[st.result];
   }
   return first;
 }
@@ -642,9 +644,10 @@ int RunScalars(int& pc) {
       &&add, &&subtract, &&general, &&general, &&general, &&general, &&equal,
       &&greater, &&greaterOrEqual, &&notEqual, &&lessOrEqual, &&less, &&and_, &&or_};
   static const void* const resultLabels[ResultKinds] = {&&result, &&resultTest, &&resultStore};
+  static const void* const knownResultLabels[ResultKinds] = {&&result, &&resultTest, &&resultStoreKnown};
   if (runAt[pc] == 0) {
     if (runCount == MaxRuns) return RunNothing;
-    const int first = Translate(pc, RunLabels{testedLabels, knownLabels, operationLabels, resultLabels});
+    const int first = Translate(pc, RunLabels{testedLabels, knownLabels, operationLabels, resultLabels, knownResultLabels});
     runAt[pc] = first < 0 ? NoRun : static_cast<std::uint16_t>(first + 1);
     runStarts[runCount++] = static_cast<std::uint16_t>(pc);
   }
@@ -748,35 +751,35 @@ op:
 add:
   xr = element::Sum(xr, yr);
   if ((Bits(xi) | Bits(yi)) != 0) xi = element::Sum(xi, yi);
-  goto* st->then;
+  goto* st->then[form];
 subtract:
   xr = element::Difference(xr, yr);
   if ((Bits(xi) | Bits(yi)) != 0) xi = element::Difference(xi, yi);
-  goto* st->then;
+  goto* st->then[form];
 equal:
   BINARY(bEQU);
-  goto* st->then;
+  goto* st->then[form];
 notEqual:
   BINARY(bNEQ);
-  goto* st->then;
+  goto* st->then[form];
 greater:
   BINARY(bGTR);
-  goto* st->then;
+  goto* st->then[form];
 greaterOrEqual:
   BINARY(bGEQ);
-  goto* st->then;
+  goto* st->then[form];
 lessOrEqual:
   BINARY(bLEQ);
-  goto* st->then;
+  goto* st->then[form];
 less:
   BINARY(bLES);
-  goto* st->then;
+  goto* st->then[form];
 and_:
   BINARY(bAND);
-  goto* st->then;
+  goto* st->then[form];
 or_:
   BINARY(bOR);
-  goto* st->then;
+  goto* st->then[form];
 general: {
   Complex a{xr, xi};
   Complex b{yr, yi};
@@ -786,7 +789,7 @@ general: {
   if (control::ErrorFlag) goto failed;
   xr = a.re;
   xi = a.im;
-  goto* st->then;
+  goto* st->then[form];
 }
 unary: {
   Complex a{re[st->v], im[st->v]};
@@ -795,7 +798,7 @@ unary: {
   if (control::ErrorFlag) goto failed;
   xr = a.re;
   xi = a.im;
-  goto* st->then;
+  goto* st->then[form];
 }
 productSlot:
   READ_SLOT(y);
@@ -819,7 +822,7 @@ multiply: {
   if (control::ErrorFlag) goto failed;
   xr = r.re;
   xi = r.im;
-  goto* st->then;
+  goto* st->then[form];
 }
 result:
   re[st->v] = xr;
@@ -830,7 +833,10 @@ resultTest:
   goto tested;
 resultStore:
   ++st;
-  goto* (form == Known ? &&storedKnown : &&stored);
+  goto stored;
+resultStoreKnown:
+  ++st;
+  goto storedKnown;
 test:
   xr = re[1];
   xi = im[1];

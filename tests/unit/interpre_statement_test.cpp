@@ -111,6 +111,11 @@ TEST_F(StatementRun, GroupedInstructionsKeepTheirMeaning) {
       {"x = [1 2]; x = x + 1;", "x", {1, 2}, 11},
       {"n = 0; k = 5; while k > 0, k = k - 1; n = n + 1; end", "n", {5}, 0},
       {"n = 0; k = 0; while k ~= 3, k = k + 1; n = n + k*2; end", "n", {12}, 0},
+      // A loop that assigns a scalar to a matrix, and one that meets a matrix
+      // in its body every turn.
+      {"x = [1 2]; k = 0; while k < 3, k = k + 1; x = k*2; end", "x", {6}, 0},
+      {"u = [1 2]; k = 0; while k < 3, k = k + 1; u = -u; end", "u", {-1, -2}, 0},
+      {"k = 0; while k < 4, k = k + 1; if k > 2, t = k; end, end", "t", {4}, 0},
       {"q = 2; r = q*3 + q*q;", "r", {10}, 0},
       {"q = 4; if q == 4, r = 1; else, r = 2; end", "r", {1}, 0},
       {"x = 5; y = ten(1,2,3,4,5,6,7,8,9,x);", "y", {6}, 0},
