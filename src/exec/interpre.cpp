@@ -683,12 +683,14 @@ int RunScalars(int& pc) {
   } while (0)
 #define LOWER() (xr = re[st->v], xi = im[st->v])
 #define NUMBER() (yr = st->x, yi = 0.0)
-#define BINARY(code)                  \
-  do {                                \
-    Complex a{xr, xi};                \
+// SimpleBinary of the code, then on to the result.
+#define BINARY(code)                        \
+  do {                                      \
+    Complex a{xr, xi};                      \
     SimpleBinary(code, a, Complex{yr, yi}); \
-    xr = a.re;                        \
-    xi = a.im;                        \
+    xr = a.re;                              \
+    xi = a.im;                              \
+    goto* st->then[form];                   \
   } while (0)
 
   goto* st->label[Tested];
@@ -758,28 +760,20 @@ subtract:
   goto* st->then[form];
 equal:
   BINARY(bEQU);
-  goto* st->then[form];
 notEqual:
   BINARY(bNEQ);
-  goto* st->then[form];
 greater:
   BINARY(bGTR);
-  goto* st->then[form];
 greaterOrEqual:
   BINARY(bGEQ);
-  goto* st->then[form];
 lessOrEqual:
   BINARY(bLEQ);
-  goto* st->then[form];
 less:
   BINARY(bLES);
-  goto* st->then[form];
 and_:
   BINARY(bAND);
-  goto* st->then[form];
 or_:
   BINARY(bOR);
-  goto* st->then[form];
 general: {
   Complex a{xr, xi};
   Complex b{yr, yi};
