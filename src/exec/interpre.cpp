@@ -605,7 +605,8 @@ int Translate(int start, const RunLabels& labels) {
     Step& st = steps[k];
     st.label[Tested] = labels.tested[st.kind];
     st.label[Known] = labels.known[st.kind];
-    st.operation = labels.operation[st.code];
+    const bool binary = st.kind == sOpSlot || st.kind == sOpNumber || st.kind == sOp || st.kind == sSlotOpNumber;
+    st.operation = binary ? labels.operation[st.code] : nullptr;  // a UNOP's code is no BINOP code
     st.then[Tested] = labels.result[st.result];
     st.then[Known] = labels.knownResult[st.result];
   }
