@@ -600,7 +600,8 @@ int Translate(int start, const RunLabels& labels) {
   // A run that the JUMP after it enters again from its start repeats in
   // place (see sLoop).
   const bool loops = Byte(p) == OpJUMP && s.codeStart + (Byte(p + 1) | (Byte(p + 2) << 8)) == start;
-  steps[stepCount++] = Step{{}, nullptr, {}, nullptr, 0.0, 0, from(p), from(p), loops ? sLoop : sEnd, 0, 0, rValue};
+  const auto last = static_cast<std::uint8_t>(loops ? sLoop : sEnd);
+  steps[stepCount++] = Step{{}, nullptr, {}, nullptr, 0.0, 0, from(p), from(p), last, 0, 0, rValue};
   for (int k = first; k < stepCount; ++k) {
     Step& st = steps[k];
     st.label[Tested] = labels.tested[st.kind];
