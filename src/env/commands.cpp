@@ -12,6 +12,7 @@
 #include "env/diaryhan.h"
 #include "env/qvdos.h"
 #include "platform/files.h"
+#include "platform/wholefile.h"
 #include "language/tables.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -199,8 +200,7 @@ void EditOrType(bool edit, const char* argument) {
       if (!console::AskYesNo(question.c_str())) return;
       // A file that cannot be made shows when the editor cannot load it.
       platform::NormalizePath(name);
-      platform::File f;
-      if (platform::FileCreate(f, name) == 0) platform::FileClose(f);
+      platform::WriteWholeFile(name, "", 0);
     }
     language::ClearUserFunctions();
     console::EditRequest = true;

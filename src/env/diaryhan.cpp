@@ -12,6 +12,7 @@
 #include "env/qvdos.h"
 #include "env/textbuff.h"
 #include "platform/files.h"
+#include "platform/wholefile.h"
 
 namespace env {
 
@@ -131,9 +132,10 @@ Opening OpenDiaryFile(const char* name, bool& reopened) {
     if (cancel) {
       result = Opening::Cancelled;
     } else {
+      // OverWrite (or a new file) empties it as a whole-file write.
       platform::File f;
-      int r = append ? platform::FileAppend(f, path) : platform::FileCreate(f, path);
-      if (r == 0) r = platform::FileClose(f);
+      int r = append ? platform::FileAppend(f, path) : platform::WriteWholeFile(path, "", 0);
+      if (append && r == 0) r = platform::FileClose(f);
       result = r == 0 ? Opening::Opened : Opening::Failed;
       reopened = append && r == 0;
     }

@@ -381,6 +381,7 @@ int RunAndWait(const std::vector<std::string>& args) {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
     std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);  // ignored by this program only
     if (quietInput) {
       int null = ::open("/dev/null", O_RDONLY);
       if (null >= 0) {

@@ -33,12 +33,14 @@ void LoadText(const char* name, int minSize, control::TextRange& range, int& res
 // Releases the buffer (nothing for a null text); text := null, size := 0.
 void FreeText(control::TextRange& range);
 
-// Writes text[TxMin..TxMax] to the file: appended to an existing file, or
-// into a file created anew (an existing one emptied). With `filter` every
-// byte outside 32..126 except carriage return and line feed is written as a
-// blank. result: 0, or the system's error code (112 when the disk is full).
-// On a failure after the file was opened (a write or the close) the file is
-// cut back to the length it had when opened: none of the text stays.
+// Writes text[TxMin..TxMax] to the file: appended to an existing file (a
+// missing one is error 2, never made anew), or as the whole new content of
+// the file (platform::WriteWholeFile: an existing file stays as it was until
+// the new text is complete). With `filter` every byte outside 32..126
+// except carriage return and line feed is written as a blank. result: 0, or
+// the system's error code (112 when the disk is full). On a failure of an
+// append after the file was opened (a write or the close) the file is cut
+// back to the length it had when opened: none of the text stays.
 void WriteText(const char* name, const control::TextRange& range, bool append, bool filter, int& result);
 
 // The text character map: 32..126 and the line feed stay, every other byte
