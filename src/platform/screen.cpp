@@ -109,6 +109,17 @@ int HeadlessBackend::ReadKey() {
   return k;
 }
 
+int HeadlessBackend::ReadTextKey() {
+  if (pasted.empty()) return ReadKey();
+  int k = pasted.front();
+  pasted.pop_front();
+  return k;
+}
+
+void HeadlessBackend::QueuePaste(const char* s) {
+  for (; *s != 0; ++s) pasted.push_back(*s == '\n' ? 13 : static_cast<unsigned char>(*s));
+}
+
 void HeadlessBackend::QueueKey(int code) {
   keys.push_back(code);
   SetKeyHint();
@@ -341,6 +352,12 @@ int ReadKey() {
   if (backend == nullptr) return 27;
   backend->Present();
   return backend->ReadKey();
+}
+
+int ReadTextKey() {
+  if (backend == nullptr) return 27;
+  backend->Present();
+  return backend->ReadTextKey();
 }
 
 // ---- Reading the screen ---------------------------------------------------
