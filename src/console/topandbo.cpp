@@ -2,6 +2,7 @@
 #include "console/topandbo.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -77,7 +78,10 @@ bool OpenConsole(bool lineMode, platform::ScreenBackend* backend, std::FILE* in,
   if (backend == nullptr && !lineMode) {
     if (!terminal.Open()) return false;
     backend = &terminal;
-    monochrome = !terminal.HasColours();
+    // A terminal without colours, or NO_COLOR set to anything but empty
+    // (the no-color convention), starts in the Monochrome palette.
+    const char* noColor = std::getenv("NO_COLOR");
+    monochrome = !terminal.HasColours() || (noColor != nullptr && noColor[0] != 0);
   }
   if (backend == nullptr) {
     ownBackend = std::make_unique<platform::HeadlessBackend>();
