@@ -31,7 +31,7 @@ TerminalBackend* active = nullptr;
 // How long a lone Esc waits for the rest of a sequence (curses' escape
 // delay; ESCDELAY in the environment overrides it). Once curses has given
 // the Esc the rest of a sequence is already read, so nothing waits again.
-constexpr int EscapeDelayMs = 25;
+constexpr int EscapeDelayMs = 20;
 constexpr int SequenceByteMs = 25;    // a byte within a sequence that is late
 constexpr int PresentEveryMs = 50;    // screen refresh while work polls the keyboard
 constexpr int MinErasedRun = 8;       // shorter runs of blanks are cheaper written
@@ -265,7 +265,7 @@ bool TerminalBackend::Open() {
   std::setlocale(LC_ALL, "");
   ::tcgetattr(0, &shellModes);
   if (initscr() == nullptr) return false;
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(EscapeDelayMs);
+  if (const char* d = std::getenv("ESCDELAY"); d == nullptr || d[0] == 0) set_escdelay(EscapeDelayMs);
   raw();
   noecho();
   nonl();

@@ -8,7 +8,8 @@
 # nothing in the next statement; End then Backspace on a CR LF line of the
 # editor deletes its last character; after SIGTSTP and SIGCONT, and on
 # Ctrl-L, the whole screen is drawn again. Then NO_COLOR gives the
-# Monochrome palette, and Home and End work under TERM=rxvt-unicode.
+# Monochrome palette, Home and End work under TERM=rxvt-unicode, and a
+# terminal shrunk too small shows its notice alone.
 # Run as: bash paste_programs_and_repaint.sh QORVELD
 set -u
 prog=$(realpath "$1")
@@ -158,4 +159,11 @@ keys -l '3'
 keys Enter
 wait_for '123.000'
 screen | grep -q '#> x = 123' || fail "rxvt-unicode: Home and End did not move the cursor"
+
+# Shrunk below 80x25: the notice alone, nothing of the old screen beside it.
+tmux -L "$sock" resize-window -t "$session" -x 60 -y 20
+wait_for 'enlarge it'
+[ "$(screen | grep -c '[^ ]')" = 2 ] || fail "cells of the old screen were left beside the notice"
+tmux -L "$sock" resize-window -t "$session" -x 100 -y 30
+wait_for '#> x = 123'
 exit 0
