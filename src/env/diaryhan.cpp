@@ -116,7 +116,7 @@ Opening OpenDiaryFile(const char* name, bool& reopened) {
     if (*p != ' ') n[len++] = *p;
   n[len] = 0;
   if (len == 0 || (len == 2 && n[1] == ':') || n[len - 1] == '\\' || n[len - 1] == '/')
-    control::StrAppend(n, control::ArgCap, "DIARY.");
+    control::StrAppend(n, control::ArgCap, DefaultDiaryName);
   char path[control::PathCap + 1];
   const bool fits = ExpandPath(n, path);
   DiaryName = fits ? path : n;
@@ -190,7 +190,7 @@ std::string DiaryBannerText(const char* what) {
 
 void InitDiary() {
   DiaryOpen = false;
-  DiaryName = "diary.";
+  DiaryName = DefaultDiaryName;
   SpaceWarning = 0;
   lastWriteError = 0;
   pending.clear();
