@@ -99,25 +99,33 @@ void HeadlessBackend::RowChanged(int row) {
 }
 
 int HeadlessBackend::ReadKey() {
-  if (keys.empty()) {
-    if (inputEnds) return EndOfKeys;
-    ++starved;
-    return 27;
+  // The first typed key; pasted text before it stays in its place.
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if ((*it & PastedBit) != 0) continue;
+    int k = *it;
+    keys.erase(it);
+    return k;
   }
-  int k = keys.front();
+  if (inputEnds) return EndOfKeys;
+  ++starved;
+  return 27;
+}
+
+int HeadlessBackend::ReadTextKey() {
+  if (keys.empty() || (keys.front() & PastedBit) == 0) return ReadKey();
+  int k = keys.front() & ~PastedBit;
   keys.pop_front();
   return k;
 }
 
-int HeadlessBackend::ReadTextKey() {
-  if (pasted.empty()) return ReadKey();
-  int k = pasted.front();
-  pasted.pop_front();
-  return k;
+bool HeadlessBackend::KeyWaiting() {
+  for (int k : keys)
+    if ((k & PastedBit) == 0) return true;
+  return false;
 }
 
 void HeadlessBackend::QueuePaste(const char* s) {
-  for (; *s != 0; ++s) pasted.push_back(*s == '\n' ? 13 : static_cast<unsigned char>(*s));
+  for (; *s != 0; ++s) keys.push_back(PastedBit | (*s == '\n' ? 13 : static_cast<unsigned char>(*s)));
 }
 
 void HeadlessBackend::QueueKey(int code) {

@@ -88,13 +88,14 @@ class HeadlessBackend : public ScreenBackend {
   // `inputEnds` set it answers EndOfKeys instead, as a terminal that has gone.
   int ReadKey() override;
   int ReadTextKey() override;
-  bool KeyWaiting() override { return !keys.empty(); }
+  bool KeyWaiting() override;  // a typed key (not pasted text) is queued
   bool Visible() const override { return false; }
   void Bell() override { ++bells; }
 
   void QueueKey(int code);  // raises the key hint, as QueueText does
   void QueueText(const char* s);  // one key per character
-  // Text pasted: each character a key for ReadTextKey, a line feed Enter.
+  // Text pasted, queued after the keys before it: each character a key for
+  // ReadTextKey, a line feed Enter; ReadKey and KeyWaiting pass over it.
   void QueuePaste(const char* s);
   void ResetRowCounts();
   // The counts run for as long as the backend lives (a whole line-mode run,
@@ -105,8 +106,8 @@ class HeadlessBackend : public ScreenBackend {
   bool inputEnds = false;
 
  private:
+  static constexpr int PastedBit = 1 << 20;  // marks a pasted key in the queue
   std::deque<int> keys;
-  std::deque<int> pasted;
   std::int64_t rowCounts[ScreenRows] = {};
 };
 
