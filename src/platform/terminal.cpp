@@ -417,13 +417,7 @@ void TerminalBackend::Normalize() {
 }
 
 void TerminalBackend::Flush() {
-  std::size_t done = 0;
-  while (done < out_.size()) {
-    ssize_t n = ::write(1, out_.data() + done, out_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(out_);
   out_.clear();
 }
 
