@@ -91,7 +91,7 @@ const char* Capability(const char* name) {
   return (s == nullptr || s == reinterpret_cast<char*>(-1)) ? nullptr : s;
 }
 
-// The terminal's "exit attribute mode", kept for the fatal-signal handler.
+// What the fatal-signal handler writes before curses ends (see Open).
 const char* attributesOff = nullptr;
 
 // Whether the locale can encode the box characters (not so under LANG=C).
@@ -283,12 +283,14 @@ bool TerminalBackend::Open() {
   cap_.civis = Capability("civis");
   cap_.cnorm = Capability("cnorm");
   if (tigetflag("bce") > 0) cap_.ech = Capability("ech");
-  // Without padding, for the fatal-signal handler, which cannot use tputs.
+  // Ready for the fatal-signal handler, which cannot use tputs: bracketed
+  // paste and meta mode off, the attributes normal, the cursor shown.
   static std::string off;
   off.clear();
-  putTarget = &off;
-  if (cap_.sgr0 != nullptr) tputs(cap_.sgr0, 1, PutByte);
-  if (cap_.cnorm != nullptr) tputs(cap_.cnorm, 1, PutByte);
+  Append(off, PasteOff());
+  Append(off, Capability("rmm"));
+  Append(off, cap_.sgr0);
+  Append(off, cap_.cnorm);
   attributesOff = off.c_str();
   // The bottom-right cell of a terminal of exactly 80x25 would scroll a
   // terminal that wraps at once; such a cell is left out.

@@ -7,7 +7,8 @@
 # the pause after it or at its return prompt is one key that leaves
 # nothing in the next statement; End then Backspace on a CR LF line of the
 # editor deletes its last character; after SIGTSTP and SIGCONT, and on
-# Ctrl-L, the whole screen is drawn again. Then NO_COLOR gives the
+# Ctrl-L, the whole screen is drawn again; bracketed paste is off after
+# QUIT and SIGTERM. Then NO_COLOR gives the
 # Monochrome palette, Home and End work under TERM=rxvt-unicode, and a
 # terminal shrunk too small shows its notice alone.
 # Run as: bash paste_programs_and_repaint.sh QORVELD
@@ -136,6 +137,25 @@ for term in xterm-256color screen; do
   type_line 'quit'
   wait_for 'EXITED:0'
   expect_terminal_restored "$term: after QUIT"
+done
+
+# Bracketed paste is off again after QUIT and after SIGTERM: text pasted
+# into what runs next arrives without the paste marks.
+for how in quit term; do
+  tmux -L "$sock" kill-session -t "$session" 2>/dev/null
+  start_session "$dir" sh -c "TERM=xterm-256color '$prog'; cat -v"
+  wait_for 'WELCOME TO QORVELD'
+  keys Space
+  wait_for '\[F3\] Recall'
+  if [ $how = quit ]; then
+    type_line 'quit'
+  else
+    kill -TERM "$(pgrep -P "$(pgrep -P "$(pane '#{pane_pid}')" | head -1)" | head -1)"
+  fi
+  for _ in $(seq 50); do screen | grep -q 'Recall' || break; sleep 0.1; done
+  paste_text $'after-exit\n'
+  wait_for 'after-exit'
+  screen | grep -q '200~' && fail "bracketed paste still on after $how"
 done
 
 # NO_COLOR: the key line in the Monochrome palette (dark grey on light
