@@ -3,14 +3,14 @@
 # a bracketed paste of three lines runs all three statements, and one sent
 # while a loop runs asks no "Abort" and runs after it; the working notice
 # shows during a long loop, a key there still asks "Abort", and the notice
-# is gone after it; a program starts on a cleared screen, and F1 or Up in
-# the pause after it or at its return prompt is one key that leaves
+# is gone after it; a program starts on a cleared screen, and Up in the
+# pause after it, F1 or Up at its return prompt, is one key that leaves
 # nothing in the next statement; End then Backspace on a CR LF line of the
 # editor deletes its last character; after SIGTSTP and SIGCONT, and on
 # Ctrl-L, the whole screen is drawn again; bracketed paste is off after
-# QUIT and SIGTERM. Then NO_COLOR gives the
-# Monochrome palette, Home and End work under TERM=rxvt-unicode, and a
-# terminal shrunk too small shows its notice alone.
+# QUIT and SIGTERM; NO_COLOR gives the Monochrome palette. Then Home and
+# End work under TERM=rxvt-unicode, and a terminal shrunk too small shows
+# its notice alone.
 # Run as: bash paste_programs_and_repaint.sh QORVELD
 set -u
 prog=$(realpath "$1")
@@ -108,6 +108,12 @@ for term in xterm-256color screen; do
   [ "$(screen | grep -c '^hi$')" = 1 ] || fail "$term: the second run was appended to the first"
   keys F1
   wait_for '\[F3\] Recall'
+  type_line 'v = 9'
+  wait_for '#> v = 9'
+  type_line '!echo hi'
+  wait_for 'Press a key to return to QORVELD:'
+  keys Up
+  wait_for '\[F3\] Recall'
   type_line 'w = 8'
   wait_for '#> w = 8'
 
@@ -160,13 +166,15 @@ done
 
 # NO_COLOR: the key line in the Monochrome palette (dark grey on light
 # grey), not the Default Colors' light cyan on red.
-start TERM=xterm-256color NO_COLOR=1
-keyline=$(tmux -L "$sock" capture-pane -p -e -t "$session" | sed -n 1p)
-echo "$keyline" | grep -q '47m' || fail "NO_COLOR: the key line is not on light grey"
-echo "$keyline" | grep -q '41m' && fail "NO_COLOR: the key line is in the default colours"
-start TERM=xterm-256color NO_COLOR=
-tmux -L "$sock" capture-pane -p -e -t "$session" | sed -n 1p | grep -q '41m' ||
-  fail "NO_COLOR empty: the default colours are not used"
+for term in xterm-256color screen; do
+  start TERM=$term NO_COLOR=1
+  keyline=$(tmux -L "$sock" capture-pane -p -e -t "$session" | sed -n 1p)
+  echo "$keyline" | grep -q '47m' || fail "$term, NO_COLOR: the key line is not on light grey"
+  echo "$keyline" | grep -q '41m' && fail "$term, NO_COLOR: the key line is in the default colours"
+  start TERM=$term NO_COLOR=
+  tmux -L "$sock" capture-pane -p -e -t "$session" | sed -n 1p | grep -q '41m' ||
+    fail "$term, NO_COLOR empty: the default colours are not used"
+done
 
 # Home and End as tmux sends them (ESC [1~, ESC [4~) under rxvt-unicode's
 # terminfo, which names those Find and Select.
