@@ -7,8 +7,8 @@
 # pause after it, F1 or Up at its return prompt, is one key that leaves
 # nothing in the next statement; End then Backspace on a CR LF line of the
 # editor deletes its last character; after SIGTSTP and SIGCONT, and on
-# Ctrl-L, the whole screen is drawn again; bracketed paste is off after
-# QUIT and SIGTERM; NO_COLOR gives the Monochrome palette. Then Home and
+# Ctrl-L, the whole screen is drawn again; bracketed paste and meta mode
+# are off after QUIT and SIGTERM; NO_COLOR gives the Monochrome palette. Then Home and
 # End work under TERM=rxvt-unicode, and a terminal shrunk too small shows
 # its notice alone.
 # Run as: bash paste_programs_and_repaint.sh QORVELD
@@ -153,6 +153,7 @@ for how in quit term; do
   wait_for 'WELCOME TO QORVELD'
   keys Space
   wait_for '\[F3\] Recall'
+  tmux -L "$sock" pipe-pane -t "$session" "cat > '$dir/written.$how'"
   if [ $how = quit ]; then
     type_line 'quit'
   else
@@ -162,6 +163,8 @@ for how in quit term; do
   paste_text $'after-exit\n'
   wait_for 'after-exit'
   screen | grep -q '200~' && fail "bracketed paste still on after $how"
+  # Meta mode (xterm's ESC [?1034h at start) is reset too.
+  grep -q $'\e\\[?1034l' "$dir/written.$how" || fail "meta mode not reset after $how"
 done
 
 # NO_COLOR: the key line in the Monochrome palette (dark grey on light
