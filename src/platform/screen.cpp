@@ -101,8 +101,8 @@ void HeadlessBackend::RowChanged(int row) {
 int HeadlessBackend::ReadKey() {
   // The first typed key; pasted text before it stays in its place.
   for (auto it = keys.begin(); it != keys.end(); ++it) {
-    if ((*it & PastedBit) != 0) continue;
-    int k = *it;
+    if (it->pasted) continue;
+    int k = it->code;
     keys.erase(it);
     return k;
   }
@@ -112,29 +112,29 @@ int HeadlessBackend::ReadKey() {
 }
 
 int HeadlessBackend::ReadTextKey() {
-  if (keys.empty() || (keys.front() & PastedBit) == 0) return ReadKey();
-  int k = keys.front() & ~PastedBit;
+  if (keys.empty() || !keys.front().pasted) return ReadKey();
+  int k = keys.front().code;
   keys.pop_front();
   return k;
 }
 
 bool HeadlessBackend::KeyWaiting() {
-  for (int k : keys)
-    if ((k & PastedBit) == 0) return true;
+  for (const QueuedKey& k : keys)
+    if (!k.pasted) return true;
   return false;
 }
 
 void HeadlessBackend::QueuePaste(const char* s) {
-  for (; *s != 0; ++s) keys.push_back(PastedBit | (*s == '\n' ? 13 : static_cast<unsigned char>(*s)));
+  for (; *s != 0; ++s) keys.push_back({*s == '\n' ? 13 : static_cast<unsigned char>(*s), true});
 }
 
 void HeadlessBackend::QueueKey(int code) {
-  keys.push_back(code);
+  keys.push_back({code, false});
   SetKeyHint();
 }
 
 void HeadlessBackend::QueueText(const char* s) {
-  for (; *s != 0; ++s) keys.push_back(static_cast<unsigned char>(*s));
+  for (; *s != 0; ++s) keys.push_back({static_cast<unsigned char>(*s), false});
   SetKeyHint();
 }
 

@@ -106,8 +106,11 @@ class HeadlessBackend : public ScreenBackend {
   bool inputEnds = false;
 
  private:
-  static constexpr int PastedBit = 1 << 20;  // marks a pasted key in the queue
-  std::deque<int> keys;
+  struct QueuedKey {
+    int code;
+    bool pasted;
+  };
+  std::deque<QueuedKey> keys;
   std::int64_t rowCounts[ScreenRows] = {};
 };
 
