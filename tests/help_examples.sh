@@ -5,7 +5,11 @@
 # and the statement); the statements of each example are piped to the
 # program in line mode in an empty directory, and its output, with the
 # line-kind blank at the start of each line, trailing blanks and empty lines
-# removed, must equal the example's lines. With --fill the help file is
+# removed, must equal the example's lines. A function the help file shows
+# (a run of lines indented by two blanks whose first line is a FUNCTION
+# header) is made as the file the help file tells the user to make, the
+# function's name and ".m", in every example's directory, so that the
+# examples call it as the user would. With --fill the help file is
 # rewritten with the outputs the program gives (to write new examples).
 set -u
 prog=$(realpath "$1") help=$2 fill=${3:-}
@@ -27,12 +31,25 @@ tr -d '\r' < "$help" | awk -v dir="$work" '
   { if (inblock) { flush(); inblock = 0 } print > (dir "/part." blocks) }
   END { flush(); print blocks > (dir "/count") }
 '
+mkdir "$work/functions"
+tr -d '\r' < "$help" | awk -v dir="$work/functions" '
+  /^  function / {
+    name = $0
+    sub(/^.*= */, "", name)
+    sub(/^  function */, "", name)
+    sub(/\(.*$/, "", name)
+    file = dir "/" name ".m"; infn = 1
+  }
+  infn && /^  [^ ]/ { line = $0; sub(/^  /, "", line); print line > file; next }
+  infn { close(file); infn = 0 }
+'
 count=$(cat "$work/count")
 status=0
 : > "$work/new"
 [ -f "$work/part.0" ] && cat "$work/part.0" >> "$work/new"
 for ((i = 1; i <= count; i++)); do
   mkdir "$work/run.$i"
+  cp "$work/functions/"* "$work/run.$i/" 2>/dev/null
   ( cd "$work/run.$i" && "$prog" < "$work/ex.$i" 2>/dev/null ) |
     sed -e 's/^ //' -e 's/ *$//' | grep -v '^$' | sed 's/^/    /' > "$work/out.$i"
   tr -d '\r' < "$help" | awk -v want="$i" '

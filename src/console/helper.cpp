@@ -51,7 +51,8 @@ void CursorBlock(int mode) {
   Row("  Start of line:   Home                |", "  End of line:    End ");
   Row("  Top of file:     ctrl-Home           |", "  End of file:    ctrl-End ");
   if (mode == 0)
-    Row("  New line:        Enter               |", "   \" + New line:  Shift Enter ");
+    // Ctrl-J is the terminal's Shift+Enter; the blanks before it make room.
+    Row("  New line:        Enter               |", " \" + New line: Shift Enter/Ctrl-J");
   Line("  UpArr/DnArr/LArr/Rarr  move cursor Up/Down/Left/Right");
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "console/topandbo.h"
 #include "console/user.h"
 #include "platform/screen.h"
 
@@ -17,8 +18,14 @@ bool inputIsTerminal = false;
 bool ended = false;
 }  // namespace
 
-int GetKey(char* ch) {
-  int k = lineMode ? PopupKey() : ended ? KeyEsc : platform::ReadKey();
+namespace {
+
+int KeyOf(bool text, char* ch) {
+  // The working notice belongs to work that no longer runs once a key is
+  // awaited; the time of work counts from the key read.
+  EndWorkingNotice();
+  int k = lineMode ? PopupKey() : ended ? KeyEsc : text ? platform::ReadTextKey() : platform::ReadKey();
+  WorkStarts();
   if (k == platform::EndOfKeys) {
     // The terminal has gone: every key read from now on is Esc.
     ended = true;
@@ -28,6 +35,12 @@ int GetKey(char* ch) {
   if (ch != nullptr) *ch = k == KeyShiftEnter ? '\r' : (k >= 1 && k <= 255) ? static_cast<char>(k) : 0;
   return k;
 }
+
+}  // namespace
+
+int GetKey(char* ch) { return KeyOf(false, ch); }
+
+int GetTextKey(char* ch) { return KeyOf(true, ch); }
 
 bool KeyPressed() { return !lineMode && !ended && platform::KeyWaiting(); }
 

@@ -44,6 +44,10 @@ inline bool IsPrintableKey(int k) { return k >= 32 && k <= 126; }
 // Waits for one key and returns its code; `ch` (when given) receives the
 // character, 0 for a key without one.
 int GetKey(char* ch = nullptr);
+// GetKey for a reader of typed text (statement entry, the input line, the
+// editor): text pasted into the terminal is typed text and comes first;
+// every other reader leaves it waiting (see platform::ReadTextKey).
+int GetTextKey(char* ch = nullptr);
 // Whether a key is waiting (never in line mode: input lines are statements,
 // not keys that interrupt work).
 bool KeyPressed();

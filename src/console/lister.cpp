@@ -327,7 +327,7 @@ void EditFile() {
   SetModified(false);
   for (;;) {
     UpdateScreen();
-    const int key = GetKey();
+    const int key = GetTextKey();
     // Without keys to come the editor is left; the question below then
     // answers no, as every question does at the end of input.
     if (!InputEnded() && EditingKey(key)) continue;

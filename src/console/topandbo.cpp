@@ -1,8 +1,11 @@
 // TOPANDBO: key line, status line, main window, welcome; console set-up.
 #include "console/topandbo.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "console/keyboard.h"
 #include "console/textstyl.h"
@@ -37,7 +40,18 @@ const char* const EditingKeys[] = {"[F2]", " Help  with editor   ", "[Alt-S]", "
 const char* const SavingKeys[] = {"                      SAVING", nullptr};
 const char* const SearchingKeys[] = {"                      SEARCHING", nullptr};
 
+// What the status line shows, so that the working notice can give it back:
+// the kind of its message and the text, and the numbers of Line and Col.
+enum class StatusKind { Message, Need, Hint };
+StatusKind lastKind = StatusKind::Message;
+std::string lastText;
+int lastLine = -1, lastCol = -1;
+bool noticeShown = false;
+long noticeSeconds = -1;
+std::chrono::steady_clock::time_point workStart = std::chrono::steady_clock::now();
+
 void InStatusLine(const char* labels) {
+  noticeShown = false;  // a new message takes the notice's place
   platform::UseWindow(statusLine);
   SetStyle(KeyLineStyle);
   platform::ClearWindow();
@@ -65,7 +79,10 @@ bool OpenConsole(bool lineMode, platform::ScreenBackend* backend, std::FILE* in,
   if (backend == nullptr && !lineMode) {
     if (!terminal.Open()) return false;
     backend = &terminal;
-    monochrome = !terminal.HasColours();
+    // A terminal without colours, or NO_COLOR set to anything but empty
+    // (the no-color convention), starts in the Monochrome palette.
+    const char* noColor = std::getenv("NO_COLOR");
+    monochrome = !terminal.HasColours() || (noColor != nullptr && noColor[0] != 0);
   }
   if (backend == nullptr) {
     ownBackend = std::make_unique<platform::HeadlessBackend>();
@@ -203,6 +220,8 @@ void ShowLineCol(int line, int col) {
   int saved = CurrentStyle();
   platform::UseWindow(statusLine);
   SetStyle(KeyLineStyle);
+  lastLine = line;
+  lastCol = col;
   StatusNumber(line, 9, 4, 14);   // "Col" begins at column 15
   StatusNumber(col, 19, 3, 24);   // a message begins at column 25
   BackToMain(saved);
@@ -214,6 +233,8 @@ void ShowStatusMessage(const char* text) {
   InStatusLine("  Line        Col       ");
   platform::WriteString(text);
   BackToMain(saved);
+  lastKind = StatusKind::Message;
+  lastText = text;
 }
 
 void ShowNeed(const char* what) {
@@ -226,6 +247,8 @@ void ShowNeed(const char* what) {
   SetStyle(KeyLineStyle);
   platform::WriteString(" to complete statement (Esc to cancel).");
   BackToMain(saved);
+  lastKind = StatusKind::Need;
+  lastText = what;
 }
 
 void ShowRecallHint(const char* text) {
@@ -237,10 +260,45 @@ void ShowRecallHint(const char* text) {
   SetStyle(KeyLineStyle);
   platform::WriteString(text);
   BackToMain(saved);
+  lastKind = StatusKind::Hint;
+  lastText = text;
+}
+
+void WorkStarts() { workStart = std::chrono::steady_clock::now(); }
+
+void WorkingTick() {
+  if (statusLine == nullptr || !ScreenShown()) return;
+  using namespace std::chrono;
+  const long ms = static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - workStart).count());
+  if (ms < 500) return;
+  const long seconds = ms / 1000;
+  if (noticeShown && seconds == noticeSeconds) return;
+  std::string text = " Working ... " + std::to_string(seconds) + " s   (press a key to interrupt)";
+  int saved = CurrentStyle();
+  platform::UseWindow(statusLine);
+  SetStyle(KeyLineStyle);
+  platform::SetCursor(25, 1);
+  platform::ClearToEndOfLine();
+  platform::WriteString(text.c_str());
+  BackToMain(saved);
+  noticeShown = true;
+  noticeSeconds = seconds;
+}
+
+void EndWorkingNotice() {
+  if (!noticeShown) return;
+  const std::string text = lastText;  // the functions below set it again
+  switch (lastKind) {
+    case StatusKind::Message: ShowStatusMessage(text.c_str()); break;
+    case StatusKind::Need: ShowNeed(text.c_str()); break;
+    case StatusKind::Hint: ShowRecallHint(text.c_str()); break;
+  }
+  if (lastLine >= 0) ShowLineCol(lastLine, lastCol);
 }
 
 void ClearAllWindows() {
   if (mainWindow == nullptr) return;
+  noticeShown = false;
   for (platform::Window w : {statusLine, keyLine, mainWindow}) {
     platform::UseWindow(w);
     SetStyle(1);

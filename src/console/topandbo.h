@@ -58,6 +58,19 @@ void ShowRecallHint(const char* text);
 // Clears the status-line, key-line and main windows in style 1, in that
 // order, leaving the main window selected.
 void ClearAllWindows();
+// ---- The working notice -------------------------------------------------------
+//
+// While work has run for more than half a second since the last key was
+// read, the status line shows (in place of its message) that the program
+// is working, the whole seconds elapsed and that a key interrupts. The
+// break poll calls WorkingTick whenever its key hint is up (about every
+// 50 ms during long work on the terminal), so the notice costs nothing in
+// between; it is shown only where a screen is seen. Reading a key ends it
+// and puts the status line's last message back.
+void WorkStarts();        // a key was read: the time of work counts from here
+void WorkingTick();       // shows or updates the notice when due
+void EndWorkingNotice();  // the last message again, if the notice is shown
+
 void ClearForProgram();  // ClearAllWindows, cursor to (1, 1) of the main window
 void ClearAndRepaint();  // ClearAllWindows, then the transcript is repainted
 

@@ -1135,11 +1135,15 @@ void deleteLine() {
   Check("deleteLine");
 }
 
+// On a line ended by CR LF the cursor stands on the CR, just after the last
+// character (on the LF it would stand one column beyond it, where
+// Backspace deletes nothing and typing adds a blank first).
 void edEndLine() {
-  go(LineEnd(E.cx));
+  int end = LineEnd(E.cx);
+  if (end - 1 > E.alx && E.text[end - 1] == CR) --end;
+  go(end);
   if (E.cx > E.edx + 1) {
     int q = E.cx;
-    if (q - 1 > E.alx && E.text[q - 1] == CR) --q;
     int r = q;
     while (r - 1 > E.alx + 1 && r - 1 > E.edx + 1 && E.text[r - 1] == ' ') --r;
     if (r < q) {
@@ -1384,7 +1388,7 @@ void GetUserBuffer(const char* need) {
   for (;;) {
     UpdateScreen();
     if (E.markFrom <= E.markTo) Highlight(E.markFrom, E.markTo, E.markStyle);
-    if (StatementKey(GetKey())) break;
+    if (StatementKey(GetTextKey())) break;
   }
   Submit();
 }
@@ -1401,7 +1405,7 @@ void ReadInputLine(char* s, int cap) {
   } else {
     for (bool done = false; !done;) {
       UpdateScreen();
-      int key = GetKey();
+      int key = GetTextKey();
       switch (key) {
         case KeyEsc: escaped = true; done = true; break;
         case KeyEnter: done = true; break;

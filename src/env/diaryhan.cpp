@@ -114,7 +114,7 @@ Opening OpenDiaryFile(const char* name, bool& reopened) {
   for (const char* p = name; *p != 0; ++p)
     if (*p != ' ') n.push_back(*p);
   const std::size_t len = n.size();
-  if (len == 0 || (len == 2 && n[1] == ':') || n[len - 1] == '\\' || n[len - 1] == '/') n += "DIARY.";
+  if (len == 0 || (len == 2 && n[1] == ':') || n[len - 1] == '\\' || n[len - 1] == '/') n += DefaultDiaryName;
   // A full path too long for the host opens nothing: cut, it would name
   // another file.
   char path[control::PathCap + 1];
@@ -191,7 +191,7 @@ std::string DiaryBannerText(const char* what) {
 
 void InitDiary() {
   DiaryOpen = false;
-  DiaryName = "diary.";
+  DiaryName = DefaultDiaryName;
   SpaceWarning = 0;
   lastWriteError = 0;
   pending.clear();

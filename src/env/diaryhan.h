@@ -24,7 +24,11 @@
 namespace env {
 
 extern bool DiaryOpen;
-extern control::PathName DiaryName;  // "diary." at start; the full path once opened
+// The diary's name when none is given: DIARY alone opens it, and the F10
+// menu's diary box offers it until a diary was opened (one name, one letter
+// case: on this host "diary." and "DIARY." are two files).
+constexpr const char* DefaultDiaryName = "DIARY.";
+extern control::PathName DiaryName;  // DefaultDiaryName at start; the full path once opened
 extern int SpaceWarning;             // disk-space warnings given, 0..2
 
 void InitDiary();

@@ -454,8 +454,42 @@ void SplitWords(const char* text, std::vector<std::string>& words) {
   }
 }
 
+// The rest of a key that began with `first`, read from the suspended
+// terminal and dropped: an escape sequence up to its final byte, or the
+// continuation bytes of a UTF-8 character. A byte that does not come
+// within SequenceByteMs ends it.
+void DropRestOfKey(unsigned char first) {
+  constexpr int SequenceByteMs = 30;
+  auto next = [](unsigned char& c) {
+    pollfd pfd{0, POLLIN, 0};
+    int r;
+    do r = ::poll(&pfd, 1, SequenceByteMs);
+    while (r < 0 && errno == EINTR);
+    return r > 0 && ::read(0, &c, 1) == 1;
+  };
+  unsigned char c = 0;
+  if (first >= 0xC0) {
+    for (int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : 1; more > 0 && next(c); --more) {
+    }
+    return;
+  }
+  if (first != 27 || !next(c)) return;
+  if (c == 'O') {
+    next(c);  // SS3 and one character
+  } else if (c == '[') {
+    // Parameters up to the final byte; the Linux console's F1..F5 are
+    // ESC [ [ and a letter.
+    for (int n = 0; next(c); ++n) {
+      if (n == 0 && c == '[') continue;
+      if (c >= 0x40 && c <= 0x7E) break;
+    }
+  }
+}
+
 // One key read from the suspended terminal without echo, waiting at most
-// ms milliseconds (for ever when ms < 0); FALSE when none came.
+// ms milliseconds (for ever when ms < 0); FALSE when none came. A function
+// or arrow key is one key: its whole sequence is read (`key` gets its
+// first byte, Esc).
 bool SuspendedTerminalKey(int ms, char* key) {
   termios saved{};
   const bool tty = ::tcgetattr(0, &saved) == 0;
@@ -474,6 +508,7 @@ bool SuspendedTerminalKey(int ms, char* key) {
   if (r > 0) {
     char c = 0;
     got = ::read(0, &c, 1) == 1;
+    if (got) DropRestOfKey(static_cast<unsigned char>(c));
     if (key != nullptr) *key = c;
   }
   if (tty) ::tcsetattr(0, TCSANOW, &saved);
@@ -500,7 +535,9 @@ void Execute(const char* program, const char* arguments) {
   DosResult = 0;  // the system version test always passes on this host
   while (console::KeyPressed()) console::GetKey();
   console::ClearForProgram();
-  if (platform::TerminalBackend* t = platform::ActiveTerminal()) t->Suspend();
+  // The program starts on a cleared screen, the cursor at the top left of
+  // where the main window was (the row below the key line).
+  if (platform::TerminalBackend* t = platform::ActiveTerminal()) t->Suspend(true, 1);
   std::vector<std::string> argv;
   if (program[0] == 0) {
     console::ConsoleWriteString("Executing secondary command processor: ");
@@ -589,7 +626,10 @@ bool UserBreakRequested() {
   // The backend is asked only when its hint says a key may be waiting.
   if (!platform::KeyHintSet()) return false;
   platform::ClearKeyHint();
-  if (!console::KeyPressed()) return false;
+  if (!console::KeyPressed()) {
+    console::WorkingTick();
+    return false;
+  }
   char ch = 0;
   console::GetKey(&ch);
   if (ch >= 32 && ch <= 126) platform::WriteChar(ch);

@@ -99,23 +99,42 @@ void HeadlessBackend::RowChanged(int row) {
 }
 
 int HeadlessBackend::ReadKey() {
-  if (keys.empty()) {
-    if (inputEnds) return EndOfKeys;
-    ++starved;
-    return 27;
+  // The first typed key; pasted text before it stays in its place.
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if (it->pasted) continue;
+    int k = it->code;
+    keys.erase(it);
+    return k;
   }
-  int k = keys.front();
+  if (inputEnds) return EndOfKeys;
+  ++starved;
+  return 27;
+}
+
+int HeadlessBackend::ReadTextKey() {
+  if (keys.empty() || !keys.front().pasted) return ReadKey();
+  int k = keys.front().code;
   keys.pop_front();
   return k;
 }
 
+bool HeadlessBackend::KeyWaiting() {
+  for (const QueuedKey& k : keys)
+    if (!k.pasted) return true;
+  return false;
+}
+
+void HeadlessBackend::QueuePaste(const char* s) {
+  for (; *s != 0; ++s) keys.push_back({*s == '\n' ? 13 : static_cast<unsigned char>(*s), true});
+}
+
 void HeadlessBackend::QueueKey(int code) {
-  keys.push_back(code);
+  keys.push_back({code, false});
   SetKeyHint();
 }
 
 void HeadlessBackend::QueueText(const char* s) {
-  for (; *s != 0; ++s) keys.push_back(static_cast<unsigned char>(*s));
+  for (; *s != 0; ++s) keys.push_back({static_cast<unsigned char>(*s), false});
   SetKeyHint();
 }
 
@@ -341,6 +360,12 @@ int ReadKey() {
   if (backend == nullptr) return 27;
   backend->Present();
   return backend->ReadKey();
+}
+
+int ReadTextKey() {
+  if (backend == nullptr) return 27;
+  backend->Present();
+  return backend->ReadTextKey();
 }
 
 // ---- Reading the screen ---------------------------------------------------

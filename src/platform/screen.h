@@ -61,6 +61,13 @@ class ScreenBackend {
   // Waits for one key and returns its key code (see console/keyboard.h), or
   // EndOfKeys once the input has ended for good (the terminal has gone).
   virtual int ReadKey() = 0;
+  // As ReadKey, for a reader of typed text (statement entry, the input line,
+  // the editor): text pasted into the terminal comes first, a key code per
+  // character and Enter per line end. ReadKey and KeyWaiting leave pasted
+  // text waiting for such a reader (it never answers a pop-up nor reaches
+  // the break poll).
+  virtual int ReadTextKey() { return ReadKey(); }
+  // Whether a typed key is waiting.
   virtual bool KeyWaiting() = 0;
   // Whether anybody sees the screen (pauses meant for the eye are skipped
   // when nobody does).
@@ -80,12 +87,16 @@ class HeadlessBackend : public ScreenBackend {
   // the starvation, so that a test that queued too few keys ends; with
   // `inputEnds` set it answers EndOfKeys instead, as a terminal that has gone.
   int ReadKey() override;
-  bool KeyWaiting() override { return !keys.empty(); }
+  int ReadTextKey() override;
+  bool KeyWaiting() override;  // a typed key (not pasted text) is queued
   bool Visible() const override { return false; }
   void Bell() override { ++bells; }
 
   void QueueKey(int code);  // raises the key hint, as QueueText does
   void QueueText(const char* s);  // one key per character
+  // Text pasted, queued after the keys before it: each character a key for
+  // ReadTextKey, a line feed Enter; ReadKey and KeyWaiting pass over it.
+  void QueuePaste(const char* s);
   void ResetRowCounts();
   // The counts run for as long as the backend lives (a whole line-mode run,
   // or many test sessions): 64 bits, so that they never overflow.
@@ -95,7 +106,11 @@ class HeadlessBackend : public ScreenBackend {
   bool inputEnds = false;
 
  private:
-  std::deque<int> keys;
+  struct QueuedKey {
+    int code;
+    bool pasted;
+  };
+  std::deque<QueuedKey> keys;
   std::int64_t rowCounts[ScreenRows] = {};
 };
 
@@ -168,6 +183,7 @@ void WaitForKeyHintCleared();
 
 bool KeyWaiting();
 int ReadKey();  // shows the screen first, then waits for a key
+int ReadTextKey();  // the same for a reader of typed text (pasted text first)
 
 // ---- Reading the screen (tests, backends) ---------------------------------
 

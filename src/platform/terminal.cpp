@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,7 +29,11 @@ namespace {
 
 TerminalBackend* active = nullptr;
 
-constexpr int EscapeDelayMs = 60;     // how long a lone Esc waits for a sequence
+// How long a lone Esc waits for the rest of a sequence (curses' escape
+// delay; ESCDELAY in the environment overrides it). Once curses has given
+// the Esc the rest of a sequence is already read, so nothing waits again.
+constexpr int EscapeDelayMs = 20;
+constexpr int SequenceByteMs = 25;    // a byte within a sequence that is late
 constexpr int PresentEveryMs = 50;    // screen refresh while work polls the keyboard
 constexpr int MinErasedRun = 8;       // shorter runs of blanks are cheaper written
 
@@ -87,7 +92,7 @@ const char* Capability(const char* name) {
   return (s == nullptr || s == reinterpret_cast<char*>(-1)) ? nullptr : s;
 }
 
-// The terminal's "exit attribute mode", kept for the fatal-signal handler.
+// What the fatal-signal handler writes before curses ends (see Open).
 const char* attributesOff = nullptr;
 
 // Whether the locale can encode the box characters (not so under LANG=C).
@@ -103,6 +108,7 @@ void ShowTooSmallNotice(int width, int height) {
   static const char notice[] =
       "QORVELD needs a terminal of 80 columns and 25 rows; please enlarge it.";
   erase();
+  clearok(curscr, TRUE);
   int row = 0;
   std::string line;
   const char* p = notice;
@@ -147,9 +153,15 @@ void Watch() {
   }
 }
 
+// The watcher runs with every signal blocked, so that a signal (SIGCONT,
+// SIGWINCH) interrupts the main thread's wait for a key.
 void StartWatcher() {
   if (watching.exchange(true)) return;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
   watcher = std::thread(Watch);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 void StopWatcher() {
@@ -161,6 +173,52 @@ void StopWatcher() {
 
 void RestoreTerminal() {
   if (active != nullptr) active->Close();
+}
+
+// What gives the terminal back and takes it again around a stop (SIGTSTP,
+// SIGCONT), prepared at Open since a signal handler can only write bytes
+// and set the terminal's modes: the modes found at start and those of the
+// program, and the strings that reset and set again every mode the
+// program sets (bracketed paste, meta, keypad, the alternate screen, the
+// attributes and the cursor).
+termios shellModes{}, programModes{};
+std::string leaveStrings, enterStrings;
+std::atomic<bool> terminalTaken{false};  // the program has the terminal now
+std::atomic<bool> resumed{false};        // continued after a stop: redraw
+
+void WriteAll(const std::string& s) {
+  std::size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(1, s.data() + done, s.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+extern "C" void OnStop(int) {
+  const int savedErrno = errno;
+  const bool taken = terminalTaken.load();
+  if (taken) {
+    WriteAll(leaveStrings);
+    ::tcsetattr(0, TCSADRAIN, &shellModes);
+  }
+  struct sigaction dfl {}, ours {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigaction(SIGTSTP, &dfl, &ours);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  ::kill(::getpid(), SIGTSTP);
+  // Continued.
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  if (taken) {
+    ::tcsetattr(0, TCSADRAIN, &programModes);
+    WriteAll(enterStrings);
+    resumed.store(true);
+  }
+  errno = savedErrno;
 }
 
 extern "C" void OnFatalSignal(int sig) {
@@ -197,6 +255,28 @@ extern "C" int PutByte(int c) {
   putTarget->push_back(static_cast<char>(c));
   return c;
 }
+
+// A capability appended to `to` through tputs (nothing when it is missing).
+void Append(std::string& to, const char* capability) {
+  if (capability == nullptr) return;
+  putTarget = &to;
+  tputs(capability, 1, PutByte);
+}
+
+// Bracketed paste on and off: the terminal's own strings where terminfo
+// has them, else the common ones (a terminal that lacks the mode ignores
+// them).
+const char* PasteOn() {
+  const char* s = Capability("BE");
+  return s != nullptr ? s : "\033[?2004h";
+}
+const char* PasteOff() {
+  const char* s = Capability("BD");
+  return s != nullptr ? s : "\033[?2004l";
+}
+
+// Key codes of the marks around pasted text (internal to the backend).
+constexpr int PasteStartKey = -10, PasteEndKey = -11;
 }  // namespace
 
 TerminalBackend* ActiveTerminal() { return active; }
@@ -205,8 +285,9 @@ bool TerminalBackend::Open() {
   if (open_) return true;
   if (::isatty(0) == 0 || ::isatty(1) == 0) return false;
   std::setlocale(LC_ALL, "");
-  set_escdelay(EscapeDelayMs);
+  ::tcgetattr(0, &shellModes);
   if (initscr() == nullptr) return false;
+  if (const char* d = std::getenv("ESCDELAY"); d == nullptr || d[0] == 0) set_escdelay(EscapeDelayMs);
   raw();
   noecho();
   nonl();
@@ -224,12 +305,14 @@ bool TerminalBackend::Open() {
   cap_.civis = Capability("civis");
   cap_.cnorm = Capability("cnorm");
   if (tigetflag("bce") > 0) cap_.ech = Capability("ech");
-  // Without padding, for the fatal-signal handler, which cannot use tputs.
+  // Ready for the fatal-signal handler, which cannot use tputs: bracketed
+  // paste and meta mode off, the attributes normal, the cursor shown.
   static std::string off;
   off.clear();
-  putTarget = &off;
-  if (cap_.sgr0 != nullptr) tputs(cap_.sgr0, 1, PutByte);
-  if (cap_.cnorm != nullptr) tputs(cap_.cnorm, 1, PutByte);
+  Append(off, PasteOff());
+  Append(off, Capability("rmm"));
+  Append(off, cap_.sgr0);
+  Append(off, cap_.cnorm);
   attributesOff = off.c_str();
   // The bottom-right cell of a terminal of exactly 80x25 would scroll a
   // terminal that wraps at once; such a cell is left out.
@@ -242,6 +325,24 @@ bool TerminalBackend::Open() {
     return false;
   }
   boxCharacters_ = LocaleHasBoxCharacters();
+  // The modes that a stop gives back and a continuation sets again; meta
+  // mode was set above (meta), bracketed paste is set here.
+  leaveStrings.clear();
+  Append(leaveStrings, PasteOff());
+  Append(leaveStrings, Capability("rmm"));
+  Append(leaveStrings, cap_.sgr0);
+  Append(leaveStrings, cap_.cnorm);
+  Append(leaveStrings, Capability("rmkx"));
+  Append(leaveStrings, Capability("rmcup"));
+  enterStrings.clear();
+  Append(enterStrings, Capability("smcup"));
+  Append(enterStrings, Capability("smkx"));
+  Append(enterStrings, Capability("smm"));
+  Append(enterStrings, PasteOn());
+  Put(PasteOn());
+  Flush();
+  ::tcgetattr(0, &programModes);
+  terminalTaken.store(true);
   // Read by the terminal tests (tests/tmux): the program raises SIGSEGV
   // when it has read this many keys. Not meant for users.
   if (const char* n = std::getenv("QORVELD_TEST_SIGSEGV_AFTER_KEYS")) crashAfterKeys_ = std::atoi(n);
@@ -256,6 +357,15 @@ bool TerminalBackend::Open() {
       std::signal(sig, OnFatalSignal);
     hooked = true;
   }
+  // In place of curses' own handler, which would redraw only what curses
+  // knows of the screen (nothing: the backend writes the cells itself).
+  // Without SA_RESTART, so that the wait for a key ends and the screen is
+  // redrawn at once.
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = 0;
+  ::sigaction(SIGTSTP, &stop, nullptr);
   for (bool& d : dirty_) d = true;
   return true;
 }
@@ -263,18 +373,37 @@ bool TerminalBackend::Open() {
 void TerminalBackend::Close() {
   if (!open_) return;
   StopWatcher();
+  terminalTaken.store(false);
+  if (!suspended_) {
+    Put(PasteOff());
+    Put(Capability("rmm"));
+  }
   Normalize();
   if (!isendwin()) endwin();
   open_ = false;
   if (active == this) active = nullptr;
 }
 
-void TerminalBackend::Suspend() {
+void TerminalBackend::Suspend(bool clear, int row) {
   if (!open_ || suspended_) return;
+  terminalTaken.store(false);
+  Put(PasteOff());
+  Put(Capability("rmm"));
   Normalize();
   def_prog_mode();
   endwin();
+  if (clear) {
+    Put(Capability("clear"));
+    if (row > 0 && row < LINES) Put(tiparm(cap_.cup, row, 0));
+    Flush();
+  }
   suspended_ = true;
+}
+
+void TerminalBackend::Redraw() {
+  needClear_ = true;
+  noticeShown_ = false;
+  Present();
 }
 
 void TerminalBackend::RowChanged(int row) {
@@ -312,13 +441,7 @@ void TerminalBackend::Normalize() {
 }
 
 void TerminalBackend::Flush() {
-  std::size_t done = 0;
-  while (done < out_.size()) {
-    ssize_t n = ::write(1, out_.data() + done, out_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(out_);
   out_.clear();
 }
 
@@ -403,15 +526,26 @@ void TerminalBackend::Present() {
   lastPresent_ = NowMs();
   if (suspended_) {
     reset_prog_mode();
+    Put(Capability("smm"));
+    Put(PasteOn());
+    Flush();
+    terminalTaken.store(true);
     suspended_ = false;
     needClear_ = true;
+    noticeShown_ = false;
   }
   if (TooSmall()) {
-    Normalize();
-    ShowTooSmallNotice(COLS, LINES);
+    // Drawn once for each size, on a cleared screen (curses does not know
+    // the cells the backend wrote, so it would leave some of them).
+    if (!noticeShown_) {
+      Normalize();
+      ShowTooSmallNotice(COLS, LINES);
+      noticeShown_ = true;
+    }
     needClear_ = true;  // everything again once it fits
     return;
   }
+  noticeShown_ = false;
   if (needClear_) {
     Normalize();
     erase();
@@ -463,11 +597,15 @@ void TerminalBackend::Present() {
 }
 
 int TerminalBackend::AfterEscape() {
-  // Esc alone, Alt+key, or a sequence curses did not decode.
-  timeout(EscapeDelayMs);
+  // Esc alone, Alt+key, or a sequence curses did not decode. curses has
+  // waited its escape delay for the byte after the Esc already: what
+  // follows is read at once, and only a late byte within a sequence is
+  // waited for.
+  timeout(0);
   wint_t w;
   int r = get_wch(&w);
   if (r == ERR) return 27;
+  timeout(SequenceByteMs);
   if (r == OK && (w == '\r' || w == '\n')) return 269;  // Alt+Enter
   if (r != OK) return 256;
   if (w == '[') {
@@ -514,18 +652,80 @@ int KeyOfEscapeSequence(const char* seq) {
       {"[[B", 316},   {"[[C", 317},   {"[[D", 318},   {"[[E", 319},   {"[13;2u", 269},
       {"[27;2;13~", 269}, {"[1;5D", 371}, {"[1;5C", 372}, {"[1;5F", 373}, {"[4;5~", 373},
       {"[8;5~", 373}, {"[6;5~", 374}, {"[1;5H", 375}, {"[1;5~", 375}, {"[7;5~", 375},
-      {"[5;5~", 388}};
+      {"[5;5~", 388}, {"[200~", PasteStartKey}, {"[201~", PasteEndKey}};
   for (const Sequence& k : known)
     if (std::strcmp(seq, k.text) == 0) return k.code;
   return 256;  // a key the system does not act on
 }
 
-int TerminalBackend::Decode(bool wait) {
+namespace {
+
+// The key code of a key curses decoded (KEY_CODE_YES), 256 for one the
+// system does not act on.
+int CursesKeyCode(wint_t w) {
+  switch (w) {
+    case KEY_ENTER: return 13;
+    case KEY_BACKSPACE: return 8;
+    // Home and End of terminals that call them Find and Select (rxvt, and
+    // the VT220 keypad that its terminfo describes) and of the keypad.
+    case KEY_HOME: case KEY_FIND: case KEY_A1: return 327;
+    case KEY_END: case KEY_SELECT: case KEY_C1: return 335;
+    case KEY_UP: return 328;
+    case KEY_PPAGE: return 329;
+    case KEY_LEFT: return 331;
+    case KEY_RIGHT: return 333;
+    case KEY_DOWN: return 336;
+    case KEY_NPAGE: return 337;
+    case KEY_IC: return 338;
+    case KEY_DC: return 339;
+    default: break;
+  }
+  if (w >= KEY_F(1) && w <= KEY_F(10)) return 315 + static_cast<int>(w - KEY_F(1));
+  if (const char* name = keyname(static_cast<int>(w))) {
+    struct Named {
+      const char* name;
+      int code;
+    };
+    static const Named named[] = {{"kLFT5", 371}, {"kRIT5", 372}, {"kEND5", 373},
+                                  {"kNXT5", 374}, {"kHOM5", 375}, {"kPRV5", 388}};
+    for (const Named& k : named)
+      if (std::strcmp(name, k.name) == 0) return k.code;
+  }
+  return 256;
+}
+
+constexpr int CtrlL = 12;
+
+}  // namespace
+
+// Pasted text is typed text: printable characters as themselves, a tab as
+// a blank, each line end (CR, LF or CR LF) as Enter; other bytes are left
+// out.
+void TerminalBackend::Paste(unsigned w) {
+  const bool lf = w == '\n';
+  if (lf && pastedCR_) {
+    pastedCR_ = false;
+    return;
+  }
+  pastedCR_ = w == '\r';
+  if (w == '\r' || lf) pasted_.push_back(13);
+  else if (w == '\t') pasted_.push_back(' ');
+  else if (w >= 32 && w <= 126) pasted_.push_back(static_cast<int>(w));
+}
+
+int TerminalBackend::Decode(bool wait, bool text) {
   for (;;) {
+    if (resumed.exchange(false)) Redraw();  // continued after a stop
+    if (text && !pasted_.empty()) {
+      int k = pasted_.front();
+      pasted_.pop_front();
+      return k;
+    }
     timeout(wait ? -1 : 0);
     wint_t w;
     int r = get_wch(&w);
     if (r == ERR) {
+      if (resumed.load()) continue;
       if (!wait) return -1;
       // A blocking read fails at once, again and again, when the terminal
       // has gone (hung up, closed under the program without a SIGHUP):
@@ -536,46 +736,34 @@ int TerminalBackend::Decode(bool wait) {
       }
       continue;
     }
-    if (r == KEY_CODE_YES) {
-      switch (w) {
-        case KEY_RESIZE:
-          needClear_ = true;
-          Present();
-          if (!wait) return -1;
-          continue;
-        case KEY_ENTER: return 13;
-        case KEY_BACKSPACE: return 8;
-        case KEY_HOME: return 327;
-        case KEY_UP: return 328;
-        case KEY_PPAGE: return 329;
-        case KEY_LEFT: return 331;
-        case KEY_RIGHT: return 333;
-        case KEY_END: return 335;
-        case KEY_DOWN: return 336;
-        case KEY_NPAGE: return 337;
-        case KEY_IC: return 338;
-        case KEY_DC: return 339;
-        default: break;
-      }
-      if (w >= KEY_F(1) && w <= KEY_F(10)) return 315 + static_cast<int>(w - KEY_F(1));
-      const char* name = keyname(static_cast<int>(w));
-      if (name != nullptr) {
-        struct Named {
-          const char* name;
-          int code;
-        };
-        static const Named named[] = {{"kLFT5", 371}, {"kRIT5", 372}, {"kEND5", 373},
-                                      {"kNXT5", 374}, {"kHOM5", 375}, {"kPRV5", 388}};
-        for (const Named& k : named)
-          if (std::strcmp(name, k.name) == 0) return k.code;
-      }
-      return 256;
+    if (r == KEY_CODE_YES && w == KEY_RESIZE) {
+      Redraw();
+      if (!wait) return -1;
+      continue;
     }
-    // A character.
+    int k;
+    if (r == KEY_CODE_YES) k = CursesKeyCode(w);
+    else if (w == 27) k = AfterEscape();
+    else k = 0;  // a character: below
+    if (k == PasteStartKey || k == PasteEndKey) {
+      inPaste_ = k == PasteStartKey;
+      pastedCR_ = false;
+      continue;
+    }
+    if (inPaste_) {
+      // Keys inside a paste (an escape sequence in the pasted text) are
+      // left out.
+      if (r != KEY_CODE_YES && w != 27) Paste(static_cast<unsigned>(w));
+      continue;
+    }
+    if (r == KEY_CODE_YES || w == 27) return k;
+    if (w == CtrlL) {
+      Redraw();
+      continue;
+    }
     if (w == '\r') return 13;
     if (w == '\n') return 269;  // Ctrl-J: the host's Shift+Enter
     if (w == 127 || w == 8) return 8;
-    if (w == 27) return AfterEscape();
     if (w <= 126) return static_cast<int>(w);
     return 256;  // characters beyond ASCII are not typed into the system
   }
@@ -593,20 +781,31 @@ bool TerminalBackend::TooSmall() const { return LINES < ScreenRows || COLS < Scr
 
 // A key typed while the screen cannot be shown would act unseen: it is
 // dropped, with the bell, until the terminal is large enough again.
-int TerminalBackend::NextKey(bool wait) {
+int TerminalBackend::NextKey(bool wait, bool text) {
   for (;;) {
-    int k = Decode(wait);
+    int k = Decode(wait, text);
     if (k < 0 || !TooSmall()) return k;
     beep();
   }
 }
 
-int TerminalBackend::ReadKey() {
+int TerminalBackend::ReadKey() { return ReadKeyOf(false); }
+
+int TerminalBackend::ReadTextKey() { return ReadKeyOf(true); }
+
+int TerminalBackend::ReadKeyOf(bool text) {
   if (hungUp != 0) inputGone_ = true;
   if (inputGone_) return EndOfKeys;
-  int k = pending_;
-  pending_ = -1;
-  if (k < 0) k = NextKey(true);
+  int k;
+  if (text && !pasted_.empty()) {
+    // Pasted text came before a key that KeyWaiting has read ahead.
+    k = NextKey(true, true);
+  } else if (pending_ >= 0) {
+    k = pending_;
+    pending_ = -1;
+  } else {
+    k = NextKey(true, text);
+  }
   // For the terminal tests only: a crash at a chosen key, to show that a
   // fatal signal gives the terminal back.
   if (crashAfterKeys_ > 0 && --crashAfterKeys_ == 0) std::raise(SIGSEGV);
@@ -619,7 +818,7 @@ bool TerminalBackend::KeyWaiting() {
   if (!open_ || inputGone_ || hungUp != 0) return false;
   if (pending_ >= 0) return true;
   if (NowMs() - lastPresent_ >= PresentEveryMs) Present();
-  pending_ = NextKey(false);
+  pending_ = NextKey(false, false);
   return pending_ >= 0;
 }
 

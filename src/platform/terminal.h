@@ -15,9 +15,18 @@
 // The terminal runs raw (no signals from Ctrl-C, Ctrl-Z, Ctrl-S, no flow
 // control, no echo) and is restored on every way out: Close, normal exit,
 // SIGTERM, SIGHUP and fatal signals (restored, then the signal is raised
-// again). When standard input ends without a hang-up signal, ReadKey
+// again); every mode it sets (keypad, meta, bracketed paste) is reset.
+// SIGTSTP gives the terminal back before the program stops, and SIGCONT
+// takes it again and redraws the whole screen, as Ctrl-L does in every
+// mode. When standard input ends without a hang-up signal, ReadKey
 // answers EndOfKeys (the console then ends the program as QUIT does).
+//
+// Bracketed paste is on while the program has the terminal: pasted text is
+// held apart from typed keys. ReadKey and KeyWaiting (pop-ups, the break
+// poll) never see it; ReadTextKey hands it out, line ends as Enter, before
+// the keys typed after it.
 #pragma once
+#include <deque>
 #include <string>
 
 #include "platform/screen.h"
@@ -45,12 +54,14 @@ class TerminalBackend : public ScreenBackend {
   bool HasColours() const { return colours_ > 0; }
   // Gives the terminal back to line output for a while (text written to
   // standard error lands on the normal screen); the next Present takes it
-  // again and repaints.
-  void Suspend();
+  // again and repaints. With `clear` the normal screen is cleared and the
+  // cursor put in column 0 of row `row`.
+  void Suspend(bool clear = false, int row = 0);
 
   void RowChanged(int row) override;
   void Present() override;
   int ReadKey() override;
+  int ReadTextKey() override;
   bool KeyWaiting() override;
   bool Visible() const override { return true; }
   void Bell() override;
@@ -81,9 +92,18 @@ class TerminalBackend : public ScreenBackend {
   bool needClear_ = true;
   bool wrapsAtOnce_ = false;
 
-  int Decode(bool wait);   // -1 when no key is waiting (wait false)
-  int NextKey(bool wait);  // Decode, dropping keys while the terminal is too small
+  // -1 when no key is waiting (wait false); pasted text goes to pasted_,
+  // and is handed out only with `text`.
+  int Decode(bool wait, bool text);
+  int NextKey(bool wait, bool text);  // Decode, dropping keys while the terminal is too small
   int AfterEscape();
+  int ReadKeyOf(bool text);  // ReadKey (typed keys only) or ReadTextKey
+  void Paste(unsigned w);  // one character of pasted text
+  void Redraw();           // the whole screen drawn anew
+  std::deque<int> pasted_;   // pasted text not yet handed out, as key codes
+  bool inPaste_ = false;     // between the start and the end of a paste
+  bool pastedCR_ = false;    // the last pasted character was a carriage return
+  bool noticeShown_ = false; // the notice of a small terminal is on the screen
   bool TooSmall() const;
   static bool InputGone();   // standard input hung up or closed
   bool inputGone_ = false;   // ReadKey answers EndOfKeys from then on

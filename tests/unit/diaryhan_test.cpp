@@ -81,6 +81,10 @@ TEST_F(Diary, DefaultNamesAndTheOpenedBanner) {
                         {"sub\\", Here("sub/DIARY.")},
                         {"sub/", Here("sub/DIARY.")},
                         {" my log.txt ", Here("mylog.txt")}};
+  // The name offered before any diary was opened is the one DIARY alone
+  // opens, letter case and all.
+  env::InitDiary();
+  EXPECT_EQ(Here(env::DiaryName.c_str()), Here("DIARY."));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     env::OpenDiary(c.name);

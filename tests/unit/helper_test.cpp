@@ -27,8 +27,8 @@ TEST_F(HelpTest, StatementEntryHelpFillsItsNineteenRowsExactly) {
   EXPECT_EQ(Interior(s, FirstRow).substr(0, 13), "CURSOR KEYS: ");
   EXPECT_EQ(Interior(s, 4), std::string("  Page up:         PgUp                |  Page down:      PgDn  ") +
                                 std::string(73 - 64, ' '));
-  EXPECT_EQ(Interior(s, 9).substr(0, 72), std::string("  New line:        Enter               |") +
-                                              "   \" + New line:  Shift Enter " + std::string(2, ' '));
+  EXPECT_EQ(Interior(s, 9), std::string("  New line:        Enter               |") +
+                                " \" + New line: Shift Enter/Ctrl-J");
   EXPECT_EQ(Interior(s, 10).substr(0, 56), "  UpArr/DnArr/LArr/Rarr  move cursor Up/Down/Left/Right ");
   EXPECT_EQ(Interior(s, 11), std::string(73, ' '));
   EXPECT_EQ(Interior(s, 12).substr(0, 14), "EDITING KEYS: ");

@@ -229,6 +229,29 @@ TEST_F(ListerTest, EditorEditsAndSavesExactlyWhatItShows) {
   EXPECT_EQ(screen.snaps[0].text, "qx\r\nalpha\r\nbetagamma\r\n");
 }
 
+// End on a line ended by CR LF stands just after its last character.
+TEST_F(ListerTest, EndOnACrLfLineStandsAfterTheLastCharacter) {
+  struct Case {
+    const char* what;
+    std::initializer_list<int> keys;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"Backspace deletes the last character", {KeyEnd, KeyBackspace}, "y = x .* \r\nz  \r\n\r\n"},
+      {"typing appends without a blank", {KeyEnd, ';'}, "y = x .* x;\r\nz  \r\n\r\n"},
+      {"trailing blanks still go", {KeyDown, KeyEnd, KeyBackspace}, "y = x .* x\r\n\r\n\r\n"},
+      {"an empty line", {KeyDown, KeyDown, KeyEnd, 'q'}, "y = x .* x\r\nz  \r\nq\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("e.txt", "y = x .* x\r\nz  \r\n\r\n");
+    Keys(c.keys);
+    Keys({KeyAltS, KeyAltX});
+    Edit("e.txt");
+    EXPECT_EQ(Read("e.txt"), c.saved);
+  }
+}
+
 TEST_F(ListerTest, LeavingAsksOnlyAfterAChange) {
   Write("e.txt", "abc\r\n");
   Keys({KeyAltX});
