@@ -230,18 +230,18 @@ void ApplyFan(WWork& X, unsigned rows, int pivot, const Rotations& q) {
   }
 }
 
-// z := sqrt(f^2 + h^2) with c := f / z and s := h / z; a zero z keeps the
-// previous c and s.
+// z := sqrt(f^2 + h^2) with c := f / z and s := h / z: the root of the
+// working format and two divisions. A zero z (a sum below the root's range)
+// keeps the previous c and s.
 inline void Rotation(WReal f, WReal h, WReal& z, WReal& c, WReal& s) {
   const WReal t = f * f + h * h;
   if (!(t >= 0x1p-16000L)) {
     z = 0;
     return;
   }
-  const WReal r = WRsqrt(t);
-  z = t * r;
-  c = f * r;
-  s = h * r;
+  z = WRoot(t);
+  c = f / z;
+  s = h / z;
 }
 
 void SwapColumns(WWork& X, unsigned rows, int p, int q) {
@@ -642,11 +642,14 @@ void Sweeps(SvdWork& w, int k) {
         const WReal f = s * E[i];
         E[i] = c * E[i];
         if (WAbs(f) <= tol) break;
+        // h := sqrt(f^2 + g^2), c := g / h, s := -f / h. |f| is above tol,
+        // at least anorm * Tiny with anorm not below the smallest stored
+        // real, so f^2 lies far inside the root's range and h is not 0.
         const WReal g = W[i];
-        const WReal r = WRsqrt(f * f + g * g);  // f is not 0
-        W[i] = (f * f + g * g) * r;
-        c = g * r;
-        s = -f * r;
+        const WReal h = WRoot(f * f + g * g);
+        W[i] = h;
+        c = g / h;
+        s = -f / h;
         if constexpr (vectors) {
           fan.c[i] = c;
           fan.s[i] = s;
