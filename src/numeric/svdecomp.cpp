@@ -152,6 +152,14 @@ void ApplyChain(WWork& X, unsigned rows, Rotations& q) {
     });
 }
 
+// The value of s, read afresh from memory: the first and last coefficients
+// of a pass are the same for every row, and held in registers from row to
+// row they left too few for the inner loop, which then passed them through
+// 80-bit spills on every row.
+inline WReal JoinEachTime(const Split& s) {
+  return WReal(*static_cast<const volatile double*>(&s.hi)) + *static_cast<const volatile double*>(&s.lo);
+}
+
 // One part (re or im) of the row x through two chains A and B over the same
 // columns, B after A: B's rotation j needs element j+1 as A leaves it, so B
 // runs one column behind A and each element is loaded and stored once for
@@ -162,7 +170,7 @@ inline void ApplyPairPart(WComplex* x, const Rotations& A, const Rotations& B) {
   const int f = A.first, l = A.last;
   WReal carryA = x[f].*part, carryB;
   {
-    const WReal z = x[f + 1].*part, c = A.cs[f].Join(), s = A.ss[f].Join();
+    const WReal z = x[f + 1].*part, c = JoinEachTime(A.cs[f]), s = JoinEachTime(A.ss[f]);
     carryB = carryA * c + z * s;  // element f after A: where B starts
     carryA = z * c - carryA * s;
   }
@@ -175,7 +183,7 @@ inline void ApplyPairPart(WComplex* x, const Rotations& A, const Rotations& B) {
     x[p - 1].*part = carryB * cb + y * sb;
     carryB = y * cb - carryB * sb;
   }
-  const WReal cb = B.cs[l].Join(), sb = B.ss[l].Join();
+  const WReal cb = JoinEachTime(B.cs[l]), sb = JoinEachTime(B.ss[l]);
   x[l].*part = carryB * cb + carryA * sb;
   x[l + 1].*part = carryA * cb - carryB * sb;
 }
