@@ -111,10 +111,13 @@ struct Rotations {
   WReal c[values::WorkOrder + 1], s[values::WorkOrder + 1];
   int first = 0, last = -1;  // rotation j acts on columns (j, j+1), or (pivot, j)
   // The coefficients as Splits, for the rows; valid when Prepare says so.
+  // No coefficient exceeds 1 by more than a few units in the last place
+  // (c = f / z and s = h / z with z = sqrt(f^2 + h^2)), far inside Hold's
+  // range, so Hold's own test settles exactness.
   Split cs[values::WorkOrder + 1], ss[values::WorkOrder + 1];
   bool Prepare() {
     for (int j = first; j <= last; ++j)
-      if (!SplitExactly(c[j], cs[j]) || !SplitExactly(s[j], ss[j])) return false;
+      if (!Hold(cs[j], c[j]) || !Hold(ss[j], s[j])) return false;
     return true;
   }
 };
