@@ -509,16 +509,16 @@ bool Load(SvdWork& w, const Matrix& A) {
   return true;
 }
 
-// M := the leading rows-by-cols block of X (transposed when asked), after a
+// M := the leading rows-by-cols block of X, after a
 // test that every element can be stored (only inputs near the largest stored
 // real come close); ExecutionError 21 otherwise. Each element is read once:
 // tested and rounded into a local block, which is copied when all passed.
 template <class Factor>
-void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols, bool transpose = false) {
+void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols) {
   Complex out[values::WorkOrder * values::WorkOrder];
   for (unsigned i = 1; i <= rows; ++i)
     for (unsigned j = 1; j <= cols; ++j) {
-      const WComplex z = transpose ? Get(X, int(j), int(i)) : Get(X, int(i), int(j));
+      const WComplex z = Get(X, int(i), int(j));
       if (WBeyondStorage(z)) {
         ExecutionError(ErrOverflow);
         return;
@@ -818,6 +818,38 @@ void Diagonalise(SvdWork& w) {
   }
 }
 
+// The shapes of SVD's S: the column of singular values; the bidiagonal
+// remainder, m-by-n, with the singular values on the diagonal and what is
+// left of the superdiagonal beside them; or its transpose, n-by-m.
+enum class SingularShape { Column, Bidiagonal, Transposed };
+
+// S := the singular values (and remainders) of w in the given shape, zeros
+// elsewhere; as Store, ExecutionError 21 when a value cannot be stored.
+void StoreSingular(Matrix& S, const SvdWork& w, SingularShape shape) {
+  const unsigned n = w.n;
+  const bool remainders = shape != SingularShape::Column;
+  for (unsigned i = 1; i <= n; ++i)
+    if (WBeyondStorage(WComplex{w.SVDDiag[i], remainders && i < n ? w.SVDSuper[i + 1] : 0})) {
+      ExecutionError(ErrOverflow);
+      return;
+    }
+  const unsigned rows = shape == SingularShape::Bidiagonal ? w.m : n;
+  const unsigned cols = shape == SingularShape::Column ? 1 : shape == SingularShape::Bidiagonal ? n : w.m;
+  values::NewMatrix(S, rows, cols);
+  if (ErrorFlag) return;
+  std::memset(static_cast<void*>(S.elems), 0, sizeof(Complex) * rows * cols);  // +0 in both parts
+  for (unsigned i = 1; i <= n; ++i) {
+    if (shape == SingularShape::Column) {
+      values::Elem(S, int(i), 1).re = double(w.SVDDiag[i]);
+      continue;
+    }
+    values::Elem(S, int(i), int(i)).re = double(w.SVDDiag[i]);
+    if (i == n) continue;
+    const bool below = shape == SingularShape::Transposed;
+    values::Elem(S, int(below ? i + 1 : i), int(below ? i : i + 1)).re = double(w.SVDSuper[i + 1]);
+  }
+}
+
 // Loads A for the decomposition, conjugate-transposed when it has fewer rows
 // than columns, so that m >= n; TRUE when it was transposed.
 bool LoadForSvd(SvdWork& w, const Matrix& A, bool vectors) {
@@ -850,9 +882,7 @@ void SingularValues(Matrix& S, const Matrix& A) {
   if (ErrorFlag) return;
   Diagonalise(w);
   if (ErrorFlag) return;
-  WWork column;
-  for (unsigned i = 1; i <= w.n; ++i) column.a[i][1] = WComplex{w.SVDDiag[i], 0};
-  Store(S, column, w.n, 1);
+  StoreSingular(S, w, SingularShape::Column);
 }
 
 void SingularValueDecomposition(Matrix& U, Matrix& S, Matrix& V, const Matrix& A) {
@@ -865,23 +895,14 @@ void SingularValueDecomposition(Matrix& U, Matrix& S, Matrix& V, const Matrix& A
   Diagonalise(w);
   if (ErrorFlag) return;
 
-  // The bidiagonal remainder: the singular values on the diagonal and what is
-  // left of the superdiagonal beside them.
   const unsigned m = w.m, n = w.n;  // m >= n
-  WWork B;
-  for (unsigned i = 1; i <= m; ++i)
-    for (unsigned j = 1; j <= n; ++j) B.a[i][j] = Zero;
-  for (unsigned i = 1; i <= n; ++i) {
-    B.a[i][i].re = w.SVDDiag[i];
-    if (i < n) B.a[i][i + 1].re = w.SVDSuper[i + 1];
-  }
   if (transposed) {  // A' = U1 B V1', so A = V1 B' U1'
     Store(U, w.SVDRight, n, n);
-    Store(S, B, n, m, true);
+    StoreSingular(S, w, SingularShape::Transposed);
     Store(V, w.QRUnitary, m, m);
   } else {
     Store(U, w.QRUnitary, m, m);
-    Store(S, B, m, n);
+    StoreSingular(S, w, SingularShape::Bidiagonal);
     Store(V, w.SVDRight, n, n);
   }
   if (ErrorFlag) {
