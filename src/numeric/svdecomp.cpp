@@ -115,11 +115,16 @@ struct Rotations {
   // (c = f / z and s = h / z with z = sqrt(f^2 + h^2)), far inside Hold's
   // range, so Hold's own test settles exactness.
   Split cs[values::WorkOrder + 1], ss[values::WorkOrder + 1];
-  bool Prepare() {
-    for (int j = first; j <= last; ++j)
-      if (!Hold(cs[j], c[j]) || !Hold(ss[j], s[j])) return false;
-    return true;
+  bool split = true;  // every pair set so far holds its coefficients
+  // Rotation j, recorded by the chase: its pairs are made there, where the
+  // chain of dependent operations leaves the arithmetic unit idle.
+  void Set(int j, WReal cj, WReal sj) {
+    c[j] = cj;
+    s[j] = sj;
+    const bool held = Hold(cs[j], cj) & Hold(ss[j], sj);
+    split = split && held;
   }
+  bool Prepare() const { return split; }
 };
 
 // Rotations first..last on the column pairs (j, j+1), in order:
@@ -141,7 +146,7 @@ inline void ApplyChainWith(WWork& X, unsigned rows, int first, int last, Coef co
   }
 }
 
-void ApplyChain(WWork& X, unsigned rows, Rotations& q) {
+void ApplyChain(WWork& X, unsigned rows, const Rotations& q) {
   if (q.last < q.first) return;
   if (q.Prepare())
     ApplyChainWith(X, rows, q.first, q.last, [&q](int j, WReal& c, WReal& s) {
@@ -199,7 +204,7 @@ class ChainQueue {
  public:
   ChainQueue(WWork& x, unsigned rows) : x_(x), rows_(rows) {}
   ~ChainQueue() { Flush(); }
-  void Push(Rotations& q) {
+  void Push(const Rotations& q) {
     if (q.last < q.first) return;
     if (held_ && pending_.first == q.first && pending_.last == q.last && pending_.Prepare() && q.Prepare()) {
       for (unsigned r = 1; r <= rows_; ++r) {
@@ -697,18 +702,12 @@ void Sweeps(SvdWork& w, int k) {
       g = g * c - x * s;
       h = y * s;
       y = y * c;
-      if constexpr (vectors) {
-        right.c[j] = c;
-        right.s[j] = s;
-      }
+      if constexpr (vectors) right.Set(j, c, s);
       Rotation(f, h, z, c, s);
       W[j] = z;
       f = c * g + s * y;
       x = c * y - s * g;
-      if constexpr (vectors) {
-        left.c[j] = c;
-        left.s[j] = s;
-      }
+      if constexpr (vectors) left.Set(j, c, s);
     }
     if constexpr (vectors) {
       rightChains.Push(right);
