@@ -246,6 +246,15 @@ void ApplyFan(WWork& X, unsigned rows, int pivot, const Rotations& q) {
   }
 }
 
+// WRoot without its range tests, for the sweeps, whose values are formed
+// from the bidiagonal of stored reals by rotations: their squares stay far
+// below WRoot's upper limit (2^16000), and each caller knows its argument
+// is above the lower one (2^-16000). The tests cost the chase time.
+inline WReal RootInRange(WReal x) {
+  asm("fsqrt" : "+t"(x));
+  return x;
+}
+
 // z := sqrt(f^2 + h^2) with c := f / z and s := h / z: the root of the
 // working format and two divisions. A zero z (a sum below the root's range)
 // keeps the previous c and s.
@@ -255,7 +264,7 @@ inline void Rotation(WReal f, WReal h, WReal& z, WReal& c, WReal& s) {
     z = 0;
     return;
   }
-  z = WRoot(t);
+  z = RootInRange(t);
   c = f / z;
   s = h / z;
 }
@@ -662,7 +671,7 @@ void Sweeps(SvdWork& w, int k) {
         // at least anorm * Tiny with anorm not below the smallest stored
         // real, so f^2 lies far inside the root's range and h is not 0.
         const WReal g = W[i];
-        const WReal h = WRoot(f * f + g * g);
+        const WReal h = RootInRange(f * f + g * g);
         W[i] = h;
         c = g / h;
         s = -f / h;
@@ -682,7 +691,7 @@ void Sweeps(SvdWork& w, int k) {
     // Shift from the trailing 2-by-2 block.
     WReal x = W[l], y = W[k - 1], g = E[k - 1], h = E[k], z = W[k];
     WReal f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
-    g = WRootHypot(f, 1);
+    g = RootInRange(f * f + 1);  // at least 1
     f = ((x - z) * (x + z) + h * (y / (f + (f >= 0 ? g : -g)) - h)) / x;
 
     // Chase the bulge down the block; a zero norm keeps the previous c and s.
