@@ -304,14 +304,15 @@ inline void ScaleAt(X& M, int i, int j, const WComplex& u) {
   Put(M, i, j, z);
 }
 
-// PhaseRow on the matrix A with the left factor U.
+// PhaseRow on the matrix A with the left factor U; columns of A before
+// from are left alone (see Bidiagonalise).
 template <class Work, class Factor>
-void PhaseRowOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
+void PhaseRowOn(SvdWork& w, int k, int j, Work& A, Factor& U, int from = 1) {
   WComplex u;
   WReal r;
   if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned c = 1; c <= w.n; ++c) ScaleAt(A, k, int(c), cu);
+  for (int c = from; c <= int(w.n); ++c) ScaleAt(A, k, c, cu);
   Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
     for (unsigned i = 1; i <= w.m; ++i) ScaleAt(U, int(i), k, u);
@@ -323,14 +324,15 @@ void PhaseRow(SvdWork& w, int k, int j) { PhaseRowOn(w, k, j, w.QRWork, w.QRUnit
 
 namespace {
 
-// PhaseColumn on the matrix A with the right factor V.
+// PhaseColumn on the matrix A with the right factor V; rows of A before
+// from are left alone (see Bidiagonalise).
 template <class Work, class Factor>
-void PhaseColumnOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
+void PhaseColumnOn(SvdWork& w, int k, int j, Work& A, Factor& V, int from = 1) {
   WComplex u;
   WReal r;
   if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned i = 1; i <= w.m; ++i) ScaleAt(A, int(i), j, cu);
+  for (int i = from; i <= int(w.m); ++i) ScaleAt(A, i, j, cu);
   Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
     for (unsigned i = 1; i <= w.n; ++i) ScaleAt(V, int(i), j, cu);
@@ -751,16 +753,19 @@ namespace {
 // Bidiagonalisation, the sweeps, the sign fix and the sort, on w.QRWork
 // (m >= n).
 // The reduction of the matrix A to the real upper bidiagonal form, with the
-// factors U and V; the diagonals end in SVDDiag and SVDSuper.
+// factors U and V; the diagonals end in SVDDiag and SVDSuper. The phases
+// leave out the part of their row or column that earlier reflections have
+// zeroed (left of the diagonal, above the superdiagonal): nothing reads it
+// again, only the two diagonals are taken from A.
 template <class Work, class Left, class Right>
 void Bidiagonalise(SvdWork& w, Work& A, Left& U, Right& V) {
   const int n = int(w.n);
   PhaseRowOn(w, 1, 1, A, U);
   ReflectColumnOn(w, 1, 1, A, U);
   for (int k = 2; k <= n; ++k) {
-    PhaseColumnOn(w, k - 1, k, A, V);
+    PhaseColumnOn(w, k - 1, k, A, V, k - 1);
     ReflectRowOn(w, k - 1, k, A, V);
-    PhaseRowOn(w, k, k, A, U);
+    PhaseRowOn(w, k, k, A, U, k);
     ReflectColumnOn(w, k, k, A, U);
   }
   w.SVDSuper[1] = 0;
