@@ -641,8 +641,8 @@ void Sweeps(SvdWork& w, int k) {
   ChainQueue leftChains(w.QRUnitary, w.m), rightChains(w.SVDRight, w.n);
   bool relative = false;
   auto negligible = [&](int l) {
-    const WReal e = WAbs(E[l]);
-    return e <= tol || (relative && e <= RelativeSplit * (WAbs(W[l - 1]) + WAbs(W[l])));
+    const WReal e = WMag(E[l]);
+    return e <= tol || (relative && e <= RelativeSplit * (WMag(W[l - 1]) + WMag(W[l])));
   };
   for (int its = 0;;) {
     if (env::UserBreakRequested()) {
@@ -656,7 +656,7 @@ void Sweeps(SvdWork& w, int k) {
     bool cancel = false;
     for (; l >= 1; --l) {
       if (l == 1 || negligible(l)) break;
-      if (WAbs(W[l - 1]) <= tol) {
+      if (WMag(W[l - 1]) <= tol) {
         cancel = true;
         break;
       }
@@ -668,7 +668,7 @@ void Sweeps(SvdWork& w, int k) {
       for (int i = l; i <= k; ++i) {
         const WReal f = s * E[i];
         E[i] = c * E[i];
-        if (WAbs(f) <= tol) break;
+        if (WMag(f) <= tol) break;
         // h := sqrt(f^2 + g^2), c := g / h, s := -f / h. |f| is above tol,
         // at least anorm * Tiny with anorm not below the smallest stored
         // real, so f^2 lies far inside the root's range and h is not 0.
