@@ -92,7 +92,7 @@ void SetIdentity(SplitMatrix& X, unsigned n) {
 }
 
 // The elements of a matrix, of either kind, one at a time.
-inline WComplex Get(const WWork& X, int i, int j) { return X.a[i][j]; }
+inline const WComplex& Get(const WWork& X, int i, int j) { return X.a[i][j]; }
 inline void Put(WWork& X, int i, int j, const WComplex& z) { X.a[i][j] = z; }
 inline WComplex Get(const SplitMatrix& X, int i, int j) {
   return WComplex{X.a[i][j].re.Join(), X.a[i][j].im.Join()};
@@ -136,7 +136,7 @@ inline void ApplyChainWith(WWork& X, unsigned rows, int first, int last, Coef co
     WComplex carry = x[first];
 #pragma GCC unroll 1
     for (int j = first; j <= last; ++j) {
-      const WComplex z = x[j + 1];
+      const WComplex& z = x[j + 1];  // x[j + 1] is written after this step
       WReal c, s;
       coef(j, c, s);
       x[j] = WComplex{carry.re * c + z.re * s, carry.im * c + z.im * s};
@@ -369,11 +369,11 @@ template <class Work, class Vector>
 void ReflectColumnWith(Work& A, int m, int n, int k, int j, const Reflector& h, const Vector& v) {
   // H a = a - v (v' a) / gamma for the columns right of the pivot.
   for (int c = j + 1; c <= n; ++c) {
-    const WComplex p = Get(A, k, c);
+    const WComplex& p = Get(A, k, c);
     WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], a = Get(A, i, c);
+      const WComplex &vi = v[i], &a = Get(A, i, c);
       gr += vi.re * a.re + vi.im * a.im;
       gi += vi.re * a.im - vi.im * a.re;
     }
@@ -382,7 +382,7 @@ void ReflectColumnWith(Work& A, int m, int n, int k, int j, const Reflector& h, 
     Put(A, k, c, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], a = Get(A, i, c);
+      const WComplex &vi = v[i], &a = Get(A, i, c);
       Put(A, i, c, WComplex{a.re - (gr * vi.re - gi * vi.im), a.im - (gr * vi.im + gi * vi.re)});
     }
   }
@@ -393,11 +393,11 @@ void ReflectColumnWith(Work& A, int m, int n, int k, int j, const Reflector& h, 
 template <class Factor, class Vector>
 void ReflectFactorRows(Factor& U, int m, int k, const Reflector& h, const Vector& v) {
   for (int r = 1; r <= m; ++r) {
-    const WComplex p = Get(U, r, k);
+    const WComplex& p = Get(U, r, k);
     WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], u = Get(U, r, i);
+      const WComplex &vi = v[i], &u = Get(U, r, i);
       gr += u.re * vi.re - u.im * vi.im;
       gi += u.re * vi.im + u.im * vi.re;
     }
@@ -406,7 +406,7 @@ void ReflectFactorRows(Factor& U, int m, int k, const Reflector& h, const Vector
     Put(U, r, k, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], u = Get(U, r, i);  // times conj(v)
+      const WComplex &vi = v[i], &u = Get(U, r, i);  // times conj(v)
       Put(U, r, i, WComplex{u.re - (gr * vi.re + gi * vi.im), u.im - (gi * vi.re - gr * vi.im)});
     }
   }
@@ -417,7 +417,7 @@ template <class Work>
 struct ColumnOf {
   const Work& X;
   int j;
-  WComplex operator[](int i) const { return Get(X, i, j); }
+  decltype(auto) operator[](int i) const { return Get(X, i, j); }
 };
 
 // ReflectColumn on the matrix A with the left factor U.
@@ -426,7 +426,7 @@ void ReflectColumnOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
   const int m = int(w.m), n = int(w.n);
   WReal s = 0;
   for (int i = k + 1; i <= m; ++i) {
-    const WComplex a = Get(A, i, j);
+    const WComplex& a = Get(A, i, j);
     s += a.re * a.re + a.im * a.im;
   }
   if (s < TinySquared) return;
@@ -457,11 +457,11 @@ namespace {
 template <class Work, class Row>
 void ApplyRowReflection(Work& X, int first, int last, const Row& row, int j, int n, const Reflector& h) {
   for (int r = first; r <= last; ++r) {
-    const WComplex p = Get(X, r, j);
+    const WComplex& p = Get(X, r, j);
     WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
-      const WComplex a = row[c], x = Get(X, r, c);  // v_c = conj(a)
+      const WComplex &a = row[c], &x = Get(X, r, c);  // v_c = conj(a)
       gr += x.re * a.re + x.im * a.im;
       gi += x.im * a.re - x.re * a.im;
     }
@@ -470,7 +470,7 @@ void ApplyRowReflection(Work& X, int first, int last, const Row& row, int j, int
     Put(X, r, j, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
-      const WComplex a = row[c], x = Get(X, r, c);  // conj(v_c) = a
+      const WComplex &a = row[c], &x = Get(X, r, c);  // conj(v_c) = a
       Put(X, r, c, WComplex{x.re - (gr * a.re - gi * a.im), x.im - (gr * a.im + gi * a.re)});
     }
   }
@@ -482,7 +482,7 @@ void ReflectRowOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
   const int m = int(w.m), n = int(w.n);
   WReal s = 0;
   for (int c = j + 1; c <= n; ++c) {
-    const WComplex a = Get(A, k, c);
+    const WComplex& a = Get(A, k, c);
     s += a.re * a.re + a.im * a.im;
   }
   if (s < TinySquared) return;
@@ -534,7 +534,7 @@ void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols) {
   Complex out[values::WorkOrder * values::WorkOrder];
   for (unsigned i = 1; i <= rows; ++i)
     for (unsigned j = 1; j <= cols; ++j) {
-      const WComplex z = Get(X, int(i), int(j));
+      const WComplex& z = Get(X, int(i), int(j));
       if (WBeyondStorage(z)) {
         ExecutionError(ErrOverflow);
         return;
