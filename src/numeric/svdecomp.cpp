@@ -121,8 +121,8 @@ struct Rotations {
   void Set(int j, WReal cj, WReal sj) {
     c[j] = cj;
     s[j] = sj;
-    const bool held = Hold(cs[j], cj) & Hold(ss[j], sj);
-    split = split && held;
+    const bool heldC = Hold(cs[j], cj), heldS = Hold(ss[j], sj);
+    split = split && heldC && heldS;
   }
   bool Prepare() const { return split; }
 };
