@@ -525,10 +525,10 @@ bool Load(SvdWork& w, const Matrix& A) {
   return true;
 }
 
-// M := the leading rows-by-cols block of X, after a
-// test that every element can be stored (only inputs near the largest stored
-// real come close); ExecutionError 21 otherwise. Each element is read once:
-// tested and rounded into a local block, which is copied when all passed.
+// M := the leading rows-by-cols block of X, after a test that every element
+// can be stored (only inputs near the largest stored real come close);
+// ExecutionError 21 otherwise. Each element is read once: tested and rounded
+// into a local block, which is copied when all passed.
 template <class Factor>
 void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols) {
   Complex out[values::WorkOrder * values::WorkOrder];
