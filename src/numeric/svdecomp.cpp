@@ -92,7 +92,7 @@ void SetIdentity(SplitMatrix& X, unsigned n) {
 }
 
 // The elements of a matrix, of either kind, one at a time.
-inline WComplex Get(const WWork& X, int i, int j) { return X.a[i][j]; }
+inline const WComplex& Get(const WWork& X, int i, int j) { return X.a[i][j]; }
 inline void Put(WWork& X, int i, int j, const WComplex& z) { X.a[i][j] = z; }
 inline WComplex Get(const SplitMatrix& X, int i, int j) {
   return WComplex{X.a[i][j].re.Join(), X.a[i][j].im.Join()};
@@ -111,12 +111,20 @@ struct Rotations {
   WReal c[values::WorkOrder + 1], s[values::WorkOrder + 1];
   int first = 0, last = -1;  // rotation j acts on columns (j, j+1), or (pivot, j)
   // The coefficients as Splits, for the rows; valid when Prepare says so.
+  // No coefficient exceeds 1 by more than a few units in the last place
+  // (c = f / z and s = h / z with z = sqrt(f^2 + h^2)), far inside Hold's
+  // range, so Hold's own test settles exactness.
   Split cs[values::WorkOrder + 1], ss[values::WorkOrder + 1];
-  bool Prepare() {
-    for (int j = first; j <= last; ++j)
-      if (!SplitExactly(c[j], cs[j]) || !SplitExactly(s[j], ss[j])) return false;
-    return true;
+  bool split = true;  // every pair set so far holds its coefficients
+  // Rotation j, recorded by the chase: its pairs are made there, where the
+  // chain of dependent operations leaves the arithmetic unit idle.
+  void Set(int j, WReal cj, WReal sj) {
+    c[j] = cj;
+    s[j] = sj;
+    const bool heldC = Hold(cs[j], cj), heldS = Hold(ss[j], sj);
+    split = split && heldC && heldS;
   }
+  bool Prepare() const { return split; }
 };
 
 // Rotations first..last on the column pairs (j, j+1), in order:
@@ -128,7 +136,7 @@ inline void ApplyChainWith(WWork& X, unsigned rows, int first, int last, Coef co
     WComplex carry = x[first];
 #pragma GCC unroll 1
     for (int j = first; j <= last; ++j) {
-      const WComplex z = x[j + 1];
+      const WComplex& z = x[j + 1];  // x[j + 1] is written after this step
       WReal c, s;
       coef(j, c, s);
       x[j] = WComplex{carry.re * c + z.re * s, carry.im * c + z.im * s};
@@ -138,7 +146,7 @@ inline void ApplyChainWith(WWork& X, unsigned rows, int first, int last, Coef co
   }
 }
 
-void ApplyChain(WWork& X, unsigned rows, Rotations& q) {
+void ApplyChain(WWork& X, unsigned rows, const Rotations& q) {
   if (q.last < q.first) return;
   if (q.Prepare())
     ApplyChainWith(X, rows, q.first, q.last, [&q](int j, WReal& c, WReal& s) {
@@ -152,6 +160,14 @@ void ApplyChain(WWork& X, unsigned rows, Rotations& q) {
     });
 }
 
+// The value of s, read afresh from memory: the first and last coefficients
+// of a pass are the same for every row, and held in registers from row to
+// row they left too few for the inner loop, which then passed them through
+// 80-bit spills on every row.
+inline WReal JoinEachTime(const Split& s) {
+  return WReal(*static_cast<const volatile double*>(&s.hi)) + *static_cast<const volatile double*>(&s.lo);
+}
+
 // One part (re or im) of the row x through two chains A and B over the same
 // columns, B after A: B's rotation j needs element j+1 as A leaves it, so B
 // runs one column behind A and each element is loaded and stored once for
@@ -162,7 +178,7 @@ inline void ApplyPairPart(WComplex* x, const Rotations& A, const Rotations& B) {
   const int f = A.first, l = A.last;
   WReal carryA = x[f].*part, carryB;
   {
-    const WReal z = x[f + 1].*part, c = A.cs[f].Join(), s = A.ss[f].Join();
+    const WReal z = x[f + 1].*part, c = JoinEachTime(A.cs[f]), s = JoinEachTime(A.ss[f]);
     carryB = carryA * c + z * s;  // element f after A: where B starts
     carryA = z * c - carryA * s;
   }
@@ -175,7 +191,7 @@ inline void ApplyPairPart(WComplex* x, const Rotations& A, const Rotations& B) {
     x[p - 1].*part = carryB * cb + y * sb;
     carryB = y * cb - carryB * sb;
   }
-  const WReal cb = B.cs[l].Join(), sb = B.ss[l].Join();
+  const WReal cb = JoinEachTime(B.cs[l]), sb = JoinEachTime(B.ss[l]);
   x[l].*part = carryB * cb + carryA * sb;
   x[l + 1].*part = carryA * cb - carryB * sb;
 }
@@ -188,7 +204,7 @@ class ChainQueue {
  public:
   ChainQueue(WWork& x, unsigned rows) : x_(x), rows_(rows) {}
   ~ChainQueue() { Flush(); }
-  void Push(Rotations& q) {
+  void Push(const Rotations& q) {
     if (q.last < q.first) return;
     if (held_ && pending_.first == q.first && pending_.last == q.last && pending_.Prepare() && q.Prepare()) {
       for (unsigned r = 1; r <= rows_; ++r) {
@@ -230,18 +246,27 @@ void ApplyFan(WWork& X, unsigned rows, int pivot, const Rotations& q) {
   }
 }
 
-// z := sqrt(f^2 + h^2) with c := f / z and s := h / z; a zero z keeps the
-// previous c and s.
+// WRoot without its range tests, for the sweeps, whose values are formed
+// from the bidiagonal of stored reals by rotations: their squares stay far
+// below WRoot's upper limit (2^16000), and each caller knows its argument
+// is above the lower one (2^-16000). The tests cost the chase time.
+inline WReal RootInRange(WReal x) {
+  asm("fsqrt" : "+t"(x));
+  return x;
+}
+
+// z := sqrt(f^2 + h^2) with c := f / z and s := h / z: the root of the
+// working format and two divisions. A zero z (a sum below the root's range)
+// keeps the previous c and s.
 inline void Rotation(WReal f, WReal h, WReal& z, WReal& c, WReal& s) {
   const WReal t = f * f + h * h;
   if (!(t >= 0x1p-16000L)) {
     z = 0;
     return;
   }
-  const WReal r = WRsqrt(t);
-  z = t * r;
-  c = f * r;
-  s = h * r;
+  z = RootInRange(t);
+  c = f / z;
+  s = h / z;
 }
 
 void SwapColumns(WWork& X, unsigned rows, int p, int q) {
@@ -279,14 +304,15 @@ inline void ScaleAt(X& M, int i, int j, const WComplex& u) {
   Put(M, i, j, z);
 }
 
-// PhaseRow on the matrix A with the left factor U.
+// PhaseRow on the matrix A with the left factor U; columns of A before
+// from are left alone (see Bidiagonalise).
 template <class Work, class Factor>
-void PhaseRowOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
+void PhaseRowOn(SvdWork& w, int k, int j, Work& A, Factor& U, int from = 1) {
   WComplex u;
   WReal r;
   if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned c = 1; c <= w.n; ++c) ScaleAt(A, k, int(c), cu);
+  for (int c = from; c <= int(w.n); ++c) ScaleAt(A, k, c, cu);
   Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
     for (unsigned i = 1; i <= w.m; ++i) ScaleAt(U, int(i), k, u);
@@ -298,14 +324,15 @@ void PhaseRow(SvdWork& w, int k, int j) { PhaseRowOn(w, k, j, w.QRWork, w.QRUnit
 
 namespace {
 
-// PhaseColumn on the matrix A with the right factor V.
+// PhaseColumn on the matrix A with the right factor V; rows of A before
+// from are left alone (see Bidiagonalise).
 template <class Work, class Factor>
-void PhaseColumnOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
+void PhaseColumnOn(SvdWork& w, int k, int j, Work& A, Factor& V, int from = 1) {
   WComplex u;
   WReal r;
   if (!UnitPhase(Get(A, k, j), u, r)) return;
   const WComplex cu{u.re, -u.im};
-  for (unsigned i = 1; i <= w.m; ++i) ScaleAt(A, int(i), j, cu);
+  for (int i = from; i <= int(w.m); ++i) ScaleAt(A, i, j, cu);
   Put(A, k, j, WComplex{r, 0});
   if (w.SVDWantVectors)
     for (unsigned i = 1; i <= w.n; ++i) ScaleAt(V, int(i), j, cu);
@@ -342,11 +369,11 @@ template <class Work, class Vector>
 void ReflectColumnWith(Work& A, int m, int n, int k, int j, const Reflector& h, const Vector& v) {
   // H a = a - v (v' a) / gamma for the columns right of the pivot.
   for (int c = j + 1; c <= n; ++c) {
-    const WComplex p = Get(A, k, c);
+    const WComplex& p = Get(A, k, c);
     WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], a = Get(A, i, c);
+      const WComplex &vi = v[i], &a = Get(A, i, c);
       gr += vi.re * a.re + vi.im * a.im;
       gi += vi.re * a.im - vi.im * a.re;
     }
@@ -355,7 +382,7 @@ void ReflectColumnWith(Work& A, int m, int n, int k, int j, const Reflector& h, 
     Put(A, k, c, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], a = Get(A, i, c);
+      const WComplex &vi = v[i], &a = Get(A, i, c);
       Put(A, i, c, WComplex{a.re - (gr * vi.re - gi * vi.im), a.im - (gr * vi.im + gi * vi.re)});
     }
   }
@@ -366,11 +393,11 @@ void ReflectColumnWith(Work& A, int m, int n, int k, int j, const Reflector& h, 
 template <class Factor, class Vector>
 void ReflectFactorRows(Factor& U, int m, int k, const Reflector& h, const Vector& v) {
   for (int r = 1; r <= m; ++r) {
-    const WComplex p = Get(U, r, k);
+    const WComplex& p = Get(U, r, k);
     WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], u = Get(U, r, i);
+      const WComplex &vi = v[i], &u = Get(U, r, i);
       gr += u.re * vi.re - u.im * vi.im;
       gi += u.re * vi.im + u.im * vi.re;
     }
@@ -379,7 +406,7 @@ void ReflectFactorRows(Factor& U, int m, int k, const Reflector& h, const Vector
     Put(U, r, k, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int i = k + 1; i <= m; ++i) {
-      const WComplex vi = v[i], u = Get(U, r, i);  // times conj(v)
+      const WComplex &vi = v[i], &u = Get(U, r, i);  // times conj(v)
       Put(U, r, i, WComplex{u.re - (gr * vi.re + gi * vi.im), u.im - (gi * vi.re - gr * vi.im)});
     }
   }
@@ -390,7 +417,7 @@ template <class Work>
 struct ColumnOf {
   const Work& X;
   int j;
-  WComplex operator[](int i) const { return Get(X, i, j); }
+  decltype(auto) operator[](int i) const { return Get(X, i, j); }
 };
 
 // ReflectColumn on the matrix A with the left factor U.
@@ -399,7 +426,7 @@ void ReflectColumnOn(SvdWork& w, int k, int j, Work& A, Factor& U) {
   const int m = int(w.m), n = int(w.n);
   WReal s = 0;
   for (int i = k + 1; i <= m; ++i) {
-    const WComplex a = Get(A, i, j);
+    const WComplex& a = Get(A, i, j);
     s += a.re * a.re + a.im * a.im;
   }
   if (s < TinySquared) return;
@@ -430,11 +457,11 @@ namespace {
 template <class Work, class Row>
 void ApplyRowReflection(Work& X, int first, int last, const Row& row, int j, int n, const Reflector& h) {
   for (int r = first; r <= last; ++r) {
-    const WComplex p = Get(X, r, j);
+    const WComplex& p = Get(X, r, j);
     WReal gr = h.v0 * p.re, gi = h.v0 * p.im;
 #pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
-      const WComplex a = row[c], x = Get(X, r, c);  // v_c = conj(a)
+      const WComplex &a = row[c], &x = Get(X, r, c);  // v_c = conj(a)
       gr += x.re * a.re + x.im * a.im;
       gi += x.im * a.re - x.re * a.im;
     }
@@ -443,7 +470,7 @@ void ApplyRowReflection(Work& X, int first, int last, const Row& row, int j, int
     Put(X, r, j, WComplex{p.re - gr * h.v0, p.im - gi * h.v0});
 #pragma GCC unroll 1
     for (int c = j + 1; c <= n; ++c) {
-      const WComplex a = row[c], x = Get(X, r, c);  // conj(v_c) = a
+      const WComplex &a = row[c], &x = Get(X, r, c);  // conj(v_c) = a
       Put(X, r, c, WComplex{x.re - (gr * a.re - gi * a.im), x.im - (gr * a.im + gi * a.re)});
     }
   }
@@ -455,7 +482,7 @@ void ReflectRowOn(SvdWork& w, int k, int j, Work& A, Factor& V) {
   const int m = int(w.m), n = int(w.n);
   WReal s = 0;
   for (int c = j + 1; c <= n; ++c) {
-    const WComplex a = Get(A, k, c);
+    const WComplex& a = Get(A, k, c);
     s += a.re * a.re + a.im * a.im;
   }
   if (s < TinySquared) return;
@@ -498,16 +525,16 @@ bool Load(SvdWork& w, const Matrix& A) {
   return true;
 }
 
-// M := the leading rows-by-cols block of X (transposed when asked), after a
-// test that every element can be stored (only inputs near the largest stored
-// real come close); ExecutionError 21 otherwise. Each element is read once:
-// tested and rounded into a local block, which is copied when all passed.
+// M := the leading rows-by-cols block of X, after a test that every element
+// can be stored (only inputs near the largest stored real come close);
+// ExecutionError 21 otherwise. Each element is read once: tested and rounded
+// into a local block, which is copied when all passed.
 template <class Factor>
-void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols, bool transpose = false) {
+void Store(Matrix& M, const Factor& X, unsigned rows, unsigned cols) {
   Complex out[values::WorkOrder * values::WorkOrder];
   for (unsigned i = 1; i <= rows; ++i)
     for (unsigned j = 1; j <= cols; ++j) {
-      const WComplex z = transpose ? Get(X, int(j), int(i)) : Get(X, int(i), int(j));
+      const WComplex& z = Get(X, int(i), int(j));
       if (WBeyondStorage(z)) {
         ExecutionError(ErrOverflow);
         return;
@@ -614,8 +641,8 @@ void Sweeps(SvdWork& w, int k) {
   ChainQueue leftChains(w.QRUnitary, w.m), rightChains(w.SVDRight, w.n);
   bool relative = false;
   auto negligible = [&](int l) {
-    const WReal e = WAbs(E[l]);
-    return e <= tol || (relative && e <= RelativeSplit * (WAbs(W[l - 1]) + WAbs(W[l])));
+    const WReal e = WMag(E[l]);
+    return e <= tol || (relative && e <= RelativeSplit * (WMag(W[l - 1]) + WMag(W[l])));
   };
   for (int its = 0;;) {
     if (env::UserBreakRequested()) {
@@ -629,7 +656,7 @@ void Sweeps(SvdWork& w, int k) {
     bool cancel = false;
     for (; l >= 1; --l) {
       if (l == 1 || negligible(l)) break;
-      if (WAbs(W[l - 1]) <= tol) {
+      if (WMag(W[l - 1]) <= tol) {
         cancel = true;
         break;
       }
@@ -641,12 +668,15 @@ void Sweeps(SvdWork& w, int k) {
       for (int i = l; i <= k; ++i) {
         const WReal f = s * E[i];
         E[i] = c * E[i];
-        if (WAbs(f) <= tol) break;
+        if (WMag(f) <= tol) break;
+        // h := sqrt(f^2 + g^2), c := g / h, s := -f / h. |f| is above tol,
+        // at least anorm * Tiny with anorm not below the smallest stored
+        // real, so f^2 lies far inside the root's range and h is not 0.
         const WReal g = W[i];
-        const WReal r = WRsqrt(f * f + g * g);  // f is not 0
-        W[i] = (f * f + g * g) * r;
-        c = g * r;
-        s = -f * r;
+        const WReal h = RootInRange(f * f + g * g);
+        W[i] = h;
+        c = g / h;
+        s = -f / h;
         if constexpr (vectors) {
           fan.c[i] = c;
           fan.s[i] = s;
@@ -663,7 +693,7 @@ void Sweeps(SvdWork& w, int k) {
     // Shift from the trailing 2-by-2 block.
     WReal x = W[l], y = W[k - 1], g = E[k - 1], h = E[k], z = W[k];
     WReal f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
-    g = WRootHypot(f, 1);
+    g = RootInRange(f * f + 1);  // at least 1
     f = ((x - z) * (x + z) + h * (y / (f + (f >= 0 ? g : -g)) - h)) / x;
 
     // Chase the bulge down the block; a zero norm keeps the previous c and s.
@@ -683,18 +713,12 @@ void Sweeps(SvdWork& w, int k) {
       g = g * c - x * s;
       h = y * s;
       y = y * c;
-      if constexpr (vectors) {
-        right.c[j] = c;
-        right.s[j] = s;
-      }
+      if constexpr (vectors) right.Set(j, c, s);
       Rotation(f, h, z, c, s);
       W[j] = z;
       f = c * g + s * y;
       x = c * y - s * g;
-      if constexpr (vectors) {
-        left.c[j] = c;
-        left.s[j] = s;
-      }
+      if constexpr (vectors) left.Set(j, c, s);
     }
     if constexpr (vectors) {
       rightChains.Push(right);
@@ -729,16 +753,19 @@ namespace {
 // Bidiagonalisation, the sweeps, the sign fix and the sort, on w.QRWork
 // (m >= n).
 // The reduction of the matrix A to the real upper bidiagonal form, with the
-// factors U and V; the diagonals end in SVDDiag and SVDSuper.
+// factors U and V; the diagonals end in SVDDiag and SVDSuper. The phases
+// leave out the part of their row or column that earlier reflections have
+// zeroed (left of the diagonal, above the superdiagonal): nothing reads it
+// again, only the two diagonals are taken from A.
 template <class Work, class Left, class Right>
 void Bidiagonalise(SvdWork& w, Work& A, Left& U, Right& V) {
   const int n = int(w.n);
   PhaseRowOn(w, 1, 1, A, U);
   ReflectColumnOn(w, 1, 1, A, U);
   for (int k = 2; k <= n; ++k) {
-    PhaseColumnOn(w, k - 1, k, A, V);
+    PhaseColumnOn(w, k - 1, k, A, V, k - 1);
     ReflectRowOn(w, k - 1, k, A, V);
-    PhaseRowOn(w, k, k, A, U);
+    PhaseRowOn(w, k, k, A, U, k);
     ReflectColumnOn(w, k, k, A, U);
   }
   w.SVDSuper[1] = 0;
@@ -804,6 +831,38 @@ void Diagonalise(SvdWork& w) {
   }
 }
 
+// The shapes of SVD's S: the column of singular values; the bidiagonal
+// remainder, m-by-n, with the singular values on the diagonal and what is
+// left of the superdiagonal beside them; or its transpose, n-by-m.
+enum class SingularShape { Column, Bidiagonal, Transposed };
+
+// S := the singular values (and remainders) of w in the given shape, zeros
+// elsewhere; as Store, ExecutionError 21 when a value cannot be stored.
+void StoreSingular(Matrix& S, const SvdWork& w, SingularShape shape) {
+  const unsigned n = w.n;
+  const bool remainders = shape != SingularShape::Column;
+  for (unsigned i = 1; i <= n; ++i)
+    if (WBeyondStorage(WComplex{w.SVDDiag[i], remainders && i < n ? w.SVDSuper[i + 1] : 0})) {
+      ExecutionError(ErrOverflow);
+      return;
+    }
+  const unsigned rows = shape == SingularShape::Bidiagonal ? w.m : n;
+  const unsigned cols = shape == SingularShape::Column ? 1 : shape == SingularShape::Bidiagonal ? n : w.m;
+  values::NewMatrix(S, rows, cols);
+  if (ErrorFlag) return;
+  std::memset(static_cast<void*>(S.elems), 0, sizeof(Complex) * rows * cols);  // +0 in both parts
+  for (unsigned i = 1; i <= n; ++i) {
+    if (shape == SingularShape::Column) {
+      values::Elem(S, int(i), 1).re = double(w.SVDDiag[i]);
+      continue;
+    }
+    values::Elem(S, int(i), int(i)).re = double(w.SVDDiag[i]);
+    if (i == n) continue;
+    const bool below = shape == SingularShape::Transposed;
+    values::Elem(S, int(below ? i + 1 : i), int(below ? i : i + 1)).re = double(w.SVDSuper[i + 1]);
+  }
+}
+
 // Loads A for the decomposition, conjugate-transposed when it has fewer rows
 // than columns, so that m >= n; TRUE when it was transposed.
 bool LoadForSvd(SvdWork& w, const Matrix& A, bool vectors) {
@@ -836,9 +895,7 @@ void SingularValues(Matrix& S, const Matrix& A) {
   if (ErrorFlag) return;
   Diagonalise(w);
   if (ErrorFlag) return;
-  WWork column;
-  for (unsigned i = 1; i <= w.n; ++i) column.a[i][1] = WComplex{w.SVDDiag[i], 0};
-  Store(S, column, w.n, 1);
+  StoreSingular(S, w, SingularShape::Column);
 }
 
 void SingularValueDecomposition(Matrix& U, Matrix& S, Matrix& V, const Matrix& A) {
@@ -851,23 +908,14 @@ void SingularValueDecomposition(Matrix& U, Matrix& S, Matrix& V, const Matrix& A
   Diagonalise(w);
   if (ErrorFlag) return;
 
-  // The bidiagonal remainder: the singular values on the diagonal and what is
-  // left of the superdiagonal beside them.
   const unsigned m = w.m, n = w.n;  // m >= n
-  WWork B;
-  for (unsigned i = 1; i <= m; ++i)
-    for (unsigned j = 1; j <= n; ++j) B.a[i][j] = Zero;
-  for (unsigned i = 1; i <= n; ++i) {
-    B.a[i][i].re = w.SVDDiag[i];
-    if (i < n) B.a[i][i + 1].re = w.SVDSuper[i + 1];
-  }
   if (transposed) {  // A' = U1 B V1', so A = V1 B' U1'
     Store(U, w.SVDRight, n, n);
-    Store(S, B, n, m, true);
+    StoreSingular(S, w, SingularShape::Transposed);
     Store(V, w.QRUnitary, m, m);
   } else {
     Store(U, w.QRUnitary, m, m);
-    Store(S, B, m, n);
+    StoreSingular(S, w, SingularShape::Bidiagonal);
     Store(V, w.SVDRight, n, n);
   }
   if (ErrorFlag) {

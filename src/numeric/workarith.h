@@ -14,10 +14,8 @@
 // above Huge 23. The unguarded accumulations rely, as in MATHLIBC, on
 // operands inside the band, where the wider exponent range of the working
 // format leaves no room for overflow. WSqrt is the square root in the working
-// format (RealSqrt delivers a stored real), with WRsqrt its reciprocal.
+// format (RealSqrt delivers a stored real).
 #pragma once
-#include <cstdint>
-#include <cstring>
 
 #include "control/globals.h"
 #include "control/qverrors.h"
@@ -117,52 +115,6 @@ inline int WQuotient(WComplex& r, const WComplex& a, const WComplex& b) {
 inline void WDiv(WComplex& r, const WComplex& a, const WComplex& b) {
   const int code = WQuotient(r, a, b);
   if (code != 0) control::ExecutionError(code);
-}
-
-// 1/sqrt(x) for x > 0 in the working format. Inside the range of stored
-// reals the start comes from the bit pattern of the stored real (good to
-// 3.5E-2), two Newton steps in stored reals and two in the working format
-// take it below the working epsilon. Outside it the exponent is halved from
-// the working format's bit pattern and a cubic on [1, 4) starts four working
-// steps. The Newton steps use multiplications only, each squaring the error.
-inline WReal WRsqrt(WReal x) {
-  static_assert(sizeof(WReal) >= 10, "the working format is the 80-bit extended format");
-  if (x >= 0x1p-1000L && x <= 0x1p1000L) {
-    const double d = double(x);
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    bits = 0x5fe6eb50c7b537a9ULL - (bits >> 1);
-    double y;
-    std::memcpy(&y, &bits, 8);
-    const double hd = 0.5 * d;
-    y = y * (1.5 - hd * y * y);
-    y = y * (1.5 - hd * y * y);
-    const WReal hx = 0.5L * x;
-    WReal z = y;
-    z = z * (1.5L - hx * z * z);
-    z = z * (1.5L - hx * z * z);
-    return z;
-  }
-  std::uint16_t se;
-  std::memcpy(&se, reinterpret_cast<const char*>(&x) + 8, 2);
-  const int e = (se & 0x7fff) - 16383;
-  const int half = e >= 0 ? e / 2 : -((1 - e) / 2);  // floor(e / 2)
-  auto power = [](int k) {  // 2^k, exactly
-    WReal p = 0;
-    std::uint64_t mant = std::uint64_t(1) << 63;
-    std::uint16_t ex = std::uint16_t(16383 + k);
-    std::memcpy(reinterpret_cast<char*>(&p), &mant, 8);
-    std::memcpy(reinterpret_cast<char*>(&p) + 8, &ex, 2);
-    return p;
-  };
-  const WReal m = x * power(-2 * half);  // in [1, 4)
-  const WReal hm = m * 0.5L;
-  WReal y = ((-0.01397911L * m + 0.15202228L) * m - 0.62695445L) * m + 1.46641278L;
-  y = y * (1.5L - hm * y * y);
-  y = y * (1.5L - hm * y * y);
-  y = y * (1.5L - hm * y * y);
-  y = y * (1.5L - hm * y * y);
-  return y * power(-half);
 }
 
 // sqrt(x) for x >= 0 in the working format, rounded toward zero like every

@@ -255,6 +255,20 @@ TEST_F(SvdTest, SizeErrors) {
   values::DisposeMatrix(wide);
 }
 
+// A singular value beyond the largest stored real cannot be returned: every
+// shape of S (the column, the bidiagonal, and its transpose for a wide
+// matrix) reports an overflow and leaves all outputs empty.
+TEST_F(SvdTest, SingularValueBeyondStorage) {
+  for (auto [rows, cols] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{2, 3}}) {
+    Dense D(rows, cols);
+    for (C& z : D.v) z = C(1e308L);  // largest singular value sqrt(rows * cols) * 1e308
+    Matrix A = ToMatrix(D), U, S, V;
+    EXPECT_EXECUTION_ERROR(21, numeric::SingularValues(S, A), &S);
+    EXPECT_EXECUTION_ERROR(21, numeric::SingularValueDecomposition(U, S, V, A), &U, &S, &V);
+    values::DisposeMatrix(A);
+  }
+}
+
 TEST_F(SvdTest, UserBreakEndsTheSweeps) {
   std::mt19937_64 g(23);
   Matrix A = ToMatrix(Random(g, 5, 4, false));

@@ -51,9 +51,6 @@ TEST(WorkArith, SquareRootIsTruncatedAndExactOnSquares) {
     for (; e > 0; --e) x *= 2;
     for (; e < 0; ++e) x /= 2;
     ASSERT_TRUE(IsTruncatedRoot(numeric::WSqrt(x), x)) << double(x);
-    const WReal r = numeric::WRsqrt(x);
-    const WReal err = r * r * x - 1;
-    EXPECT_LT(err < 0 ? -err : err, 0x1p-60L) << double(x);
   }
 }
 
