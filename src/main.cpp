@@ -13,11 +13,12 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(platform::HelpText, stdout);
-    return 0;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
   if (options.version) {
     std::printf("QORVELD %s (built %s)\n", QV_VERSION, QV_BUILD_DATE);
-    return 0;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
+  if (!options.warning.empty()) std::fprintf(stderr, "qorveld: warning: %s\n", options.warning.c_str());
   return control::RunProgram(options);
 }

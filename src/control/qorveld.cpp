@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "console/keyboard.h"
 #include "console/lister.h"
@@ -15,6 +18,7 @@
 #include "control/qverrors.h"
 #include "env/commands.h"
 #include "env/critical.h"
+#include "env/diaryhan.h"
 #include "env/qvdos.h"
 #include "display/matrixio.h"
 #include "exec/builtin_table.h"
@@ -28,12 +32,39 @@
 #include "platform/arith.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/termtype.h"
 
 namespace control {
 
 namespace {
 
-extern "C" void OnInterrupt(int) { env::MarkUserBreak(); }
+// Set by SIGINT: with the statements not coming from a terminal, the run
+// ends after the statement it broke, with status 130.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+  interrupted = 1;
+  env::MarkUserBreak();
+}
+
+// Whether the run ends now: SIGINT with piped statements, or standard
+// output that can no longer be written.
+bool EndOfRun() {
+  if (!console::LineMode()) return false;
+  return (interrupted != 0 && !console::InputIsTerminal()) || env::LineModeOutputFailed();
+}
+
+// In line mode SIGINT also ends a wait for input (the read is not
+// restarted): at a terminal the line being typed is dropped, piped input
+// ends. On the full screen Ctrl-C is a key; SIGINT from elsewhere marks a
+// break.
+void CatchInterrupt(bool lineMode) {
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = lineMode ? 0 : SA_RESTART;
+  ::sigaction(SIGINT, &sa, nullptr);
+}
 
 }  // namespace
 
@@ -116,27 +147,52 @@ bool RunSession(bool (*keepGoing)()) {
   language::ReleaseMFiles();
   if (ErrorFlag) anyStatementFailed = true;
 
-  while (!env::QuitFlag && (keepGoing == nullptr || keepGoing())) {
+  while (!env::QuitFlag && !EndOfRun() && (keepGoing == nullptr || keepGoing())) {
     ErrorFlag = false;
     console::EditRequest = false;
     console::ListRequest = false;
+    // In line mode the diary gets the text before the program waits
+    // again, so that a diary write that fails is reported now rather than
+    // when the diary is closed.
+    if (console::LineMode()) console::FlushDiary();
+    const int failuresBefore = FailureCount();
     StatementCycle(true);
-    if (ErrorFlag) anyStatementFailed = true;
+    // Commands report their failures without setting ErrorFlag.
+    if (ErrorFlag || FailureCount() != failuresBefore) anyStatementFailed = true;
     language::ReleaseMFiles();
     console::RunFileRequests();
-    if (console::InputEnded() && !env::QuitFlag) env::Quit();  // end of input ends the run as QUIT does
+    if (FailureCount() != failuresBefore) anyStatementFailed = true;
+    // The end of input, or the end of the run, ends it as QUIT does.
+    if ((console::InputEnded() || EndOfRun()) && !env::QuitFlag) env::Quit();
   }
   return anyStatementFailed;
 }
 
 int RunProgram(const platform::Options& options) {
-  bool lineMode = options.plain || !::isatty(0);
-  bool pipedInput = !::isatty(0);
-  std::signal(SIGINT, OnInterrupt);
+  std::FILE* in = stdin;
+  if (!options.script.empty()) {
+    in = std::fopen(options.script.c_str(), "rb");
+    if (in == nullptr) {
+      std::fprintf(stderr, "qorveld: cannot open script %s: %s\n%s\n", options.script.c_str(),
+                   std::strerror(errno), platform::UsageLine);
+      return 2;
+    }
+  }
+  const bool pipedInput = ::isatty(::fileno(in)) == 0;
+  bool lineMode = options.plain || pipedInput;
+  std::string why;
+  if (!lineMode && !platform::TerminalTypeKnown(why)) {
+    std::fprintf(stderr, "qorveld: %s; using line mode\n", why.c_str());
+    lineMode = true;
+  }
+  CatchInterrupt(lineMode);
 
-  InitModules(options, lineMode);
-  bool anyStatementFailed = RunSession();
+  InitModules(options, lineMode, nullptr, in, stdout);
+  const bool anyStatementFailed = RunSession();
   console::CloseConsole();
+  if (in != stdin) std::fclose(in);
+  if (env::LineModeOutputFailed()) return 1;
+  if (pipedInput && interrupted != 0) return 130;
   return (pipedInput && anyStatementFailed) ? 1 : 0;
 }
 

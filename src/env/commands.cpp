@@ -222,6 +222,7 @@ void Help(const char* argument) {
     console::StartErrorOutput();
     console::WriteS("Can't find  ");
     console::WriteS("QORVELD.HLP");
+    control::NoteFailure();
     return;
   }
   console::RequestFile = name;

@@ -194,11 +194,14 @@ std::uint64_t ListingStamp() { return listingStamp; }
 namespace {
 
 // A name that does not exist: "path not found" (3) when a directory that
-// the name needs is missing, else "file not found" (2).
+// the name needs is missing, else "file not found" (2); "access denied"
+// (5) when a directory on the way may not be searched, since the file may
+// well be there.
 int NotFoundCode(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 && errno == EACCES) return 5;
   std::size_t slash = name.rfind('/');
   if (slash == std::string::npos || slash == 0) return 2;
-  struct stat st;
   const std::string dir = name.substr(0, slash);
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
 }
