@@ -142,6 +142,7 @@ bool ReadInputTextLine(std::string& line, InputLineKind kind) {
     if (prompted) env::EndLineModePrompt();
     return false;
   }
+  if (prompted) env::LineModeLineTyped();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }

@@ -49,8 +49,9 @@ bool failureWaiting = false;
 // is written after it.
 bool sinkIsTerminal = false;
 bool sinkFailed = false;
-bool echoSkip = false;
-std::string prompt;  // the prompt shown last (shown again after a Ctrl-C)
+int echoSkip = 0;           // lines the terminal echoed, still to be left out
+bool promptShown = false;   // a prompt waits for its line
+std::string prompt;         // the prompt shown last (shown again after a Ctrl-C)
 
 void SinkWrite(std::FILE* f, const char* bytes, std::size_t n) {
   if (sinkFailed || n == 0) return;
@@ -82,8 +83,8 @@ void ToSink(const std::string& chunk) {
   for (char ch : chunk) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c == '\r') continue;
-    if (echoSkip) {
-      echoSkip = c != '\n';
+    if (echoSkip > 0) {
+      if (c == '\n') --echoSkip;
       continue;
     }
     held.push_back(c == '\n' || (c >= 32 && c <= 126) ? static_cast<char>(c) : ' ');
@@ -381,7 +382,8 @@ void OpenLineModeSink(std::FILE* out) {
   const int fd = out != nullptr ? ::fileno(out) : -1;
   sinkIsTerminal = fd >= 0 && ::isatty(fd) != 0;
   sinkFailed = false;
-  echoSkip = false;
+  echoSkip = 0;
+  promptShown = false;
   prompt.clear();
 }
 
@@ -394,11 +396,11 @@ bool LineModeOutputIsTerminal() { return sink != nullptr && sinkIsTerminal; }
 void ShowLineModePrompt(bool again) {
   if (sink == nullptr) return;
   if (!again) prompt = held;
+  promptShown = true;
   if (sinkIsTerminal) {
     if (again) SinkWrite(sink, "\n", 1);
     SinkWrite(sink, prompt.data(), prompt.size());
     held.clear();
-    echoSkip = true;
   } else if (::isatty(2) != 0) {
     // The transcript's bytes stay as they are; the prompt goes beside them.
     if (again) std::fputc('\n', stderr);
@@ -407,12 +409,17 @@ void ShowLineModePrompt(bool again) {
   }
 }
 
+void LineModeLineTyped() {
+  if (sink == nullptr || !promptShown) return;
+  promptShown = false;
+  if (sinkIsTerminal) ++echoSkip;
+}
+
 void EndLineModePrompt() {
-  if (sink == nullptr) return;
-  if (sinkIsTerminal && echoSkip) SinkWrite(sink, "\n", 1);
-  else if (!sinkIsTerminal && ::isatty(2) != 0 && !prompt.empty()) std::fputc('\n', stderr);
-  echoSkip = false;
-  prompt.clear();
+  if (sink == nullptr || !promptShown) return;
+  promptShown = false;
+  if (sinkIsTerminal) SinkWrite(sink, "\n", 1);
+  else if (::isatty(2) != 0) std::fputc('\n', stderr);
 }
 
 void WriteLineModeSinkRaw(const char* bytes, std::size_t n) {
@@ -425,7 +432,8 @@ void CloseLineModeSink(bool dropOpenLine) {
   if (!dropOpenLine && !held.empty()) SinkWrite(sink, held.data(), held.size());
   held.clear();
   sink = nullptr;
-  echoSkip = false;
+  echoSkip = 0;
+  promptShown = false;
 }
 
 }  // namespace env

@@ -76,6 +76,8 @@ bool LineModeOutputIsTerminal();
 // follows) and on standard error otherwise, when that is a terminal.
 // `again` shows the last prompt again on a fresh line (after a Ctrl-C).
 void ShowLineModePrompt(bool again = false);
+// The line after the prompt was typed (and echoed by the terminal).
+void LineModeLineTyped();
 // The input ended at the prompt (Ctrl-D): the terminal's line is ended.
 void EndLineModePrompt();
 

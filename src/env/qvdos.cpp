@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -117,6 +118,24 @@ bool IsShippedDataFile(const char* name) {
 
 bool Search(char* name);
 
+// The data folder of an installed program that was moved: share/qorveld
+// beside the bin/ that holds the executable ("" when there is none).
+std::string DataBesideProgram;
+
+std::string FindDataBesideProgram() {
+  char exe[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  exe[n] = 0;
+  std::string dir(exe);
+  const std::size_t slash = dir.rfind('/');
+  if (slash == std::string::npos) return "";
+  dir.resize(slash);
+  char resolved[PATH_MAX];
+  if (::realpath((dir + "/../share/qorveld").c_str(), resolved) == nullptr) return "";
+  return resolved;
+}
+
 }  // namespace
 
 void NextPathElement(char* element, int& pos) {
@@ -144,6 +163,7 @@ void InitDosServices(const char* searchPathArg) {
   RemoveBlanks(path);
   SearchPath = path;
   DosResult = 0;
+  DataBesideProgram = FindDataBesideProgram();
 }
 
 bool FindOnPath(char* name) {
@@ -178,7 +198,8 @@ bool Search(char* name) {
   control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
   if (Try(name, candidate)) return true;
   if (IsShippedDataFile(original)) {
-    for (const char* dir : {QV_INSTALL_DATA_DIR, QV_DATA_DIR}) {
+    for (const char* dir : {DataBesideProgram.c_str(), QV_INSTALL_DATA_DIR, QV_DATA_DIR}) {
+      if (dir[0] == 0) continue;
       control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, dir);
       control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, "/");
       control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
