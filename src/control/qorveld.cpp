@@ -135,8 +135,10 @@ void RunScript(int fileIndex) {
 
 bool RunSession(bool (*keepGoing)()) {
   // Set when a top-level statement (with everything it ran) reported an
-  // error; gives exit status 1 in line mode with piped input.
+  // error, or a command reported a failure (commands do not set
+  // ErrorFlag); gives exit status 1 in line mode with piped input.
   bool anyStatementFailed = false;
+  const int failuresBefore = FailureCount();
   platform::KeepDirectoryListings(true);
   language::InitTables();
 
@@ -155,17 +157,14 @@ bool RunSession(bool (*keepGoing)()) {
     // again, so that a diary write that fails is reported now rather than
     // when the diary is closed.
     if (console::LineMode()) console::FlushDiary();
-    const int failuresBefore = FailureCount();
     StatementCycle(true);
-    // Commands report their failures without setting ErrorFlag.
-    if (ErrorFlag || FailureCount() != failuresBefore) anyStatementFailed = true;
+    if (ErrorFlag) anyStatementFailed = true;
     language::ReleaseMFiles();
     console::RunFileRequests();
-    if (FailureCount() != failuresBefore) anyStatementFailed = true;
     // The end of input, or the end of the run, ends it as QUIT does.
     if ((console::InputEnded() || EndOfRun()) && !env::QuitFlag) env::Quit();
   }
-  return anyStatementFailed;
+  return anyStatementFailed || FailureCount() != failuresBefore;
 }
 
 int RunProgram(const platform::Options& options) {

@@ -107,7 +107,7 @@ Options ParseOptions(int argc, const char* const* argv) {
   const bool absent = !exists && errno == ENOENT;
   if (exists && S_ISREG(st.st_mode)) {
     o.script = first;
-    if (i < argc) o.searchPath = argv[i++];
+    if (i < argc && (afterDashes || argv[i][0] != '-' || argv[i][1] == 0)) o.searchPath = argv[i++];
   } else if (EndsWithDotM(first) && first.find(';') == std::string::npos && absent) {
     // A missing name that reads as a script is a script that is not there,
     // not a search path of one missing directory.
