@@ -37,7 +37,8 @@ status=$?
 [ "$status" = 1 ] || fail "output to /dev/full gives status $status"
 [ "$(grep -c 'write error on standard output' err.txt)" = 1 ] || fail "/dev/full: $(cat err.txt)"
 # A reader that has gone while SIGPIPE is ignored: the write fails with EPIPE.
-(trap '' PIPE; printf 'x = ones(1,2000)\n' | "$prog" 2>err.txt | head -c 1 >/dev/null; echo "${PIPESTATUS[1]}" > st.txt)
+(trap '' PIPE; { printf 'x = 1\n'; sleep 1; printf 'y = 2\n'; } | "$prog" 2>err.txt | head -c 1 >/dev/null
+ echo "${PIPESTATUS[1]}" > st.txt)
 [ "$(cat st.txt)" = 1 ] || fail "a closed pipe gives status $(cat st.txt)"
 grep -q 'write error on standard output' err.txt || fail "closed pipe: $(cat err.txt)"
 
