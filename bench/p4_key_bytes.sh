@@ -8,8 +8,11 @@ prog=$(realpath "$1")
 term=${2:-xterm-256color}
 sock=qvp4$$
 out=$(mktemp)
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -f "$out"' EXIT
-tmux -L "$sock" new-session -d -s p4 -x 100 -y 30 "TERM=$term '$prog'; sleep 2"
+# A state directory of its own: no kept transcript is loaded, and none is
+# left in the user's.
+state=$(mktemp -d)
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$out" "$state"' EXIT
+tmux -L "$sock" new-session -d -s p4 -x 100 -y 30 "TERM=$term XDG_STATE_HOME='$state' '$prog'; sleep 2"
 wait_for() {
   for _ in $(seq 100); do tmux -L "$sock" capture-pane -p -t p4 | grep -q -- "$1" && return 0; sleep 0.05; done
   echo "timed out waiting for $1"; exit 1

@@ -9,7 +9,9 @@ command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 sock=qv$$
 session=qv
 temp_dirs=()
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "${temp_dirs[@]}"' EXIT
+# The programs still running get a hang-up from kill-server and keep their
+# transcripts on the way out: a moment for that before the removal.
+trap 'tmux -L "$sock" kill-server 2>/dev/null; sleep 0.2; rm -rf "${temp_dirs[@]}"' EXIT
 
 # A fresh empty directory, removed when the test ends.
 temp_dir() {
@@ -18,6 +20,14 @@ temp_dir() {
   temp_dirs+=("$d")
   echo "$d"
 }
+
+# The full-screen program keeps its transcript under the state directory:
+# a test's sessions keep theirs in a directory of the test's own (shared by
+# its sessions, so one that needs a fresh transcript says --fresh), never
+# in the state directory of whoever runs them.
+XDG_STATE_HOME=$(mktemp -d)
+temp_dirs+=("$XDG_STATE_HOME")
+export XDG_STATE_HOME
 
 start_session() {
   local dir=$1 cmd="" a

@@ -41,7 +41,8 @@ int Length(const char* s) { return static_cast<int>(std::strlen(s)); }
 
 bool IsEscAnswer(const char* text) { return text[0] == 27 && text[1] == 0; }
 
-// The command of a menu: first + second, cut at CommandCap.
+// The command of a menu: first + second (CommandCap holds a command word
+// and a whole name).
 void SetCommand(char* command, const char* first, const char* second = "") {
   control::StrAssign(command, CommandCap, first);
   control::StrAppend(command, CommandCap, second);
@@ -176,7 +177,8 @@ char MenuChoice(const MenuPlacement& placement, const MenuItem* items, int count
   return static_cast<char>(answer);
 }
 
-void InputBox(const char* prompt, char* text, int cap) {
+void InputBox(const char* prompt, char* text, int cap, int room) {
+  if (room < cap) room = cap;
   if (LineMode()) {
     // On a terminal the whole next input line is the answer (an empty line
     // keeps the default, as Enter would; a line starting with Esc is Esc);
@@ -184,11 +186,13 @@ void InputBox(const char* prompt, char* text, int cap) {
     ToStandardError(prompt, false);
     ToStandardError(" ", false);
     std::string line;
-    if (!PopupLine(line) || (!line.empty() && line[0] == 27)) {
+    // A line longer than the text's room is refused as Esc: cut, a name
+    // would name another file.
+    if (!PopupLine(line) || (!line.empty() && line[0] == 27) || static_cast<int>(line.size()) > room) {
       text[0] = 27;
       text[1] = 0;
     } else if (!line.empty()) {
-      control::StrAssign(text, cap, line.c_str());
+      control::StrAssign(text, room, line.c_str());
     }
     ToStandardError("", true);
     return;
@@ -205,8 +209,8 @@ void InputBox(const char* prompt, char* text, int cap) {
   ClosePopup(w, saved);
 }
 
-void InputBoxOrEmpty(const char* prompt, char* text, int cap) {
-  InputBox(prompt, text, cap);
+void InputBoxOrEmpty(const char* prompt, char* text, int cap, int room) {
+  InputBox(prompt, text, cap, room);
   if (IsEscAnswer(text)) text[0] = 0;
 }
 
@@ -240,9 +244,11 @@ void EditMenu(char* command) {
 // An input box whose answer, when it is a name (neither empty nor Esc),
 // becomes `verb` + answer.
 void AskName(const char* prompt, const char* verb, const char* initial, char* command) {
+  // The default (the current directory, the search path) is held whole:
+  // the field shows its first 51 characters and Enter keeps all of it.
   char text[CommandCap + 1];
   control::StrAssign(text, CommandCap, initial);
-  InputBox(prompt, text, CommandCap);
+  InputBox(prompt, text, CommandFieldCap, CommandCap - 8);
   command[0] = 0;
   if (text[0] != 0 && !IsEscAnswer(text)) SetCommand(command, verb, text);
 }
@@ -304,9 +310,9 @@ void DefaultsMenu(char* command) {
       break;
     }
     case '2': {
-      char dir[control::PathCap + 1];
+      std::string dir;
       env::GetCurrentDir(dir);
-      AskName("New Directory: ", "CHDIR ", dir, command);
+      AskName("New Directory: ", "CHDIR ", dir.c_str(), command);
       break;
     }
     case '3': AskName("New QVPATH: ", "QVPATH  ", env::SearchPath.c_str(), command); break;
@@ -335,7 +341,7 @@ void MainMenu(char* command) {
   switch (MenuChoice(PlacementA, items, 13)) {
     case 'H': HelpTopicMenu(command); break;
     case 'L':
-      InputBoxOrEmpty("File to list: ", text, CommandCap);
+      InputBoxOrEmpty("File to list: ", text, CommandFieldCap, CommandCap - 8);
       if (text[0] != 0) SetCommand(command, "TYPE ", text);
       break;
     case 'D':
@@ -343,12 +349,12 @@ void MainMenu(char* command) {
         if (AskYesNo("Close Diary")) SetCommand(command, "DIARY OFF");
       } else {
         control::StrAssign(text, CommandCap, env::DiaryName.c_str());
-        InputBox("Name your Diary File: ", text, CommandCap);
+        InputBox("Name your Diary File: ", text, CommandFieldCap, CommandCap - 8);
         if (!IsEscAnswer(text)) SetCommand(command, "DIARY ", text);
       }
       break;
     case 'V':
-      InputBox("Save transcript as: ", text, CommandCap);
+      InputBox("Save transcript as: ", text, CommandFieldCap, CommandCap - 8);
       if (!IsEscAnswer(text)) SetCommand(command, "SAVEAS ", text);
       break;
     case 'S': SetCommand(command, "!"); break;
@@ -358,7 +364,7 @@ void MainMenu(char* command) {
     case 'C': DefaultsMenu(command); break;
     case 'R': SetCommand(command, "CLA"); break;
     case 'T':
-      InputBoxOrEmpty("File to edit: ", text, CommandCap);
+      InputBoxOrEmpty("File to edit: ", text, CommandFieldCap, CommandCap - 8);
       if (text[0] != 0) SetCommand(command, "EDIT ", text);
       break;
     case 'Q':
@@ -366,7 +372,6 @@ void MainMenu(char* command) {
       break;
     default: break;
   }
-  // A topic command of the help menu is cut like every other.
   command[CommandCap] = 0;
 }
 
@@ -473,7 +478,7 @@ int DiskWriteProblem(int code, char* name) {
       } else {
         // Esc leaves the name as it was.
         char typed[control::PathCap + 1] = "";
-        if (EditLine(typed, control::PathCap) != KeyEsc) control::StrAssign(name, control::PathCap, typed);
+        if (EditLine(typed, control::ShownNameCap) != KeyEsc) control::StrAssign(name, control::PathCap, typed);
         platform::WriteLn();
       }
       answer = 2;
@@ -519,7 +524,7 @@ bool AskNewDiaryName(char* name) {
     }
     Line("");
   } else {
-    given = EditLine(copy, control::PathCap) != KeyEsc;
+    given = EditLine(copy, control::ShownNameCap) != KeyEsc;
   }
   if (given) control::StrAssign(name, control::PathCap, copy);
   if (w != nullptr) ClosePopup(w, saved);

@@ -7,13 +7,17 @@
 // pop-up writes its text to standard error and takes its key as the
 // keyboard's line mode says (console/keyboard.h).
 #pragma once
+#include "control/qvstring.h"
 #include "platform/screen.h"
 
 namespace console {
 
 constexpr int MenuItemCap = 71;  // item texts fit the 80-column screen
 constexpr int MaxMenuItems = 13;
-constexpr int CommandCap = 51;   // command texts returned by the menus
+// The menus' command texts hold a command word and a whole path; the
+// input fields in which the menus ask for a name hold 51 characters.
+constexpr int CommandCap = control::PathCap + 16;
+constexpr int CommandFieldCap = 51;
 
 struct MenuItem {
   char key;          // ' ' marks a title, 27 (Esc) the cancel item
@@ -40,10 +44,12 @@ void ShowMessage(const char* text);
 // Shows prompt and a blank and edits text (capacity cap) with EditLine:
 // the default text is replaced by the first printable key; Enter or any
 // key that EditLine does not handle (an arrow key) ends it keeping the
-// text; Esc makes the text the single character Esc (27).
-void InputBox(const char* prompt, char* text, int cap);
+// text; Esc makes the text the single character Esc (27). `room` (at
+// least cap) is the text's capacity: in line mode the answer is the whole
+// next line, and a line longer than room is refused as Esc, never cut.
+void InputBox(const char* prompt, char* text, int cap, int room = 0);
 // As InputBox, but an Esc answer becomes the empty text.
-void InputBoxOrEmpty(const char* prompt, char* text, int cap);
+void InputBoxOrEmpty(const char* prompt, char* text, int cap, int room = 0);
 // Shows question + "?  (Y/N) "; y or Y answers TRUE ("YES"), any other key
 // FALSE ("NO"); the answer stays visible for 0.9 s on a shown screen.
 bool AskYesNo(const char* question);
@@ -59,10 +65,12 @@ void F10Menu(int mode, char* command);
 // anything else cancels.
 char FileExistsChoice(int kind, const char* name);
 // The dialog after a failed diary write with DOS result `code`: 1 try
-// again, 2 a new file (name, capacity 65, may be replaced), 3 cancel.
+// again, 2 a new file (name, capacity control::PathCap, may be replaced;
+// typed in a field of 65 characters), 3 cancel.
 int DiskWriteProblem(int code, char* name);
 // The cannot-open dialog of the diary: FALSE when the user gave up (name
-// unchanged), else TRUE with name (capacity 65) replaced by the answer.
+// unchanged), else TRUE with name (capacity control::PathCap) replaced by
+// the answer (typed in a field of 65 characters).
 bool AskNewDiaryName(char* name);
 // The critical-error box for critical code `code`: 'A' abort, 'R' retry,
 // 'I' ignore.

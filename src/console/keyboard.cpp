@@ -37,17 +37,23 @@ bool KeyPressed() { return !lineMode && !ended && platform::KeyWaiting(); }
 int EditLine(char* s, int cap) {
   int x0 = platform::CursorColumn();
   int y0 = platform::CursorRow();
+  // The field shows at most cap characters: a longer default (a long path)
+  // is shown cut, kept whole by Enter or a key that ends the edit, and
+  // replaced by an empty field when the first key would edit it, so that
+  // its unseen rest is never cut off.
   auto show = [&](int p) {
     platform::SetCursor(x0, y0);
     platform::ClearToEndOfLine();
-    platform::WriteString(s);
+    for (int i = 0; i < cap && s[i] != 0; ++i) platform::WriteChar(s[i]);
     platform::SetCursor(x0 + p, y0);
   };
   show(0);
   int p = 0;
   int key = GetKey();
   if (key == KeyEnter) return key;
-  if (IsPrintableKey(key)) s[0] = 0;
+  const bool editing = key == KeyEnd || key == KeyHome || key == KeyDel || key == KeyBackspace ||
+                       key == KeyRight || key == KeyLeft;
+  if (IsPrintableKey(key) || (editing && static_cast<int>(std::strlen(s)) > cap)) s[0] = 0;
   for (;;) {
     int len = static_cast<int>(std::strlen(s));
     if (key == KeyEnd) {

@@ -50,7 +50,9 @@ bool KeyPressed();
 
 // The field editor of the dialogs, at the cursor of the window in use.
 // `s` holds the default text and has room for cap characters plus the NUL.
-// The first key, when printable, replaces the default. Returns the code of
+// The first key, when printable, replaces the default. A default longer
+// than cap is shown cut to cap characters and kept whole unless the first
+// key edits it, which starts an empty field instead. Returns the code of
 // the key that ended the edit (Enter, Esc, any key it does not handle), or
 // of the key that filled the string to its capacity.
 int EditLine(char* s, int cap);

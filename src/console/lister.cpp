@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,6 +33,7 @@
 #include "env/textbuff.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/wholefile.h"
 
 namespace console {
 
@@ -386,14 +388,6 @@ void FindPattern(bool ask) {
 
 // ---- Saving -------------------------------------------------------------------------
 
-void SaveTempName(const char* target, char* out, int cap) {
-  const char* slash = std::strrchr(target, '/');
-  std::string dir = slash ? std::string(target, static_cast<std::size_t>(slash - target + 1)) : "";
-  std::string base = slash ? slash + 1 : target;
-  std::string name = dir + "." + base + ".qvsave";
-  control::StrAssign(out, cap, name.c_str());
-}
-
 bool SaveEditedFile() {
   ShowKeyLine(klSaving);
   // The file the name stands for: its letter case as it exists, and through
@@ -402,22 +396,13 @@ bool SaveEditedFile() {
   control::StrAssign(target, PATH_MAX, RequestFile.c_str());
   platform::NormalizePath(target);
   platform::ResolveName(target, PATH_MAX);
-  char real[PATH_MAX + 1];
-  if (::realpath(target, real) != nullptr) control::StrAssign(target, PATH_MAX, real);
-  char temp[PATH_MAX + 16];
-  SaveTempName(target, temp, PATH_MAX + 15);
 
   const EditorState& e = Ed();
-  control::TextRange text;
-  text.text = e.text;
-  text.size = e.size;
-  text.TxMin = e.atx + 1;
-  text.TxMax = e.btx - 1;
-  // An empty text (TxMax below TxMin) still creates the file, empty.
-  int result = 0;
-  env::WriteText(temp, text, false, false, result);
-  if (result == 0) result = platform::FileReplace(temp, target);
-  if (result != 0 && !platform::IsDirectory(temp)) platform::FileRemove(temp);
+  // Exactly the edited characters (an empty text still makes the file, empty).
+  const int count = e.btx - 1 - e.atx;
+  std::string keptAt;
+  const int result =
+      platform::WriteWholeFile(target, e.text + e.atx + 1, static_cast<std::size_t>(count > 0 ? count : 0), &keptAt);
   ShowKeyLine(klEditing);
   SetModified(result != 0);
   if (result != 0) {
@@ -426,8 +411,18 @@ bool SaveEditedFile() {
     std::string why(reason);
     why.erase(0, why.find_first_not_of(' '));
     why.erase(why.find_last_not_of(' ') + 1);
-    std::string msg = "Not saved: " + why + "; the file is unchanged.";
+    // A file written in place that failed may be changed: the message says
+    // where the whole new text is (by its name alone when it is in the
+    // file's own directory).
+    char real[PATH_MAX + 1];
+    if (!keptAt.empty() && ::realpath(target, real) != nullptr) {
+      const char* slash = std::strrchr(real, '/');
+      const std::string dir(real, slash != nullptr ? static_cast<std::size_t>(slash - real + 1) : 0);
+      if (!dir.empty() && keptAt.compare(0, dir.size(), dir) == 0) keptAt.erase(0, dir.size());
+    }
+    std::string msg = "Not saved: " + why + (keptAt.empty() ? "; the file is unchanged." : "; the file may be cut.");
     ShowStatusMessage(msg.c_str());
+    if (!keptAt.empty()) ShowMessage(("The new text is kept in " + keptAt).c_str());
     return false;
   }
   ShowWindowName("Editing ");

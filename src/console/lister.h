@@ -38,15 +38,12 @@ void EditFile();
 // a match puts the cursor just after it and highlights it, no match shows
 // the pattern and " not found." and leaves the cursor where it was.
 void FindPattern(bool ask);
-// Writes the edited text back to RequestFile through a temporary file in
-// the same directory renamed over it (so a failed save leaves the file on
-// disk as it was). Afterwards `modified` is set exactly when the save
+// Writes the edited text back to RequestFile as a whole-file write
+// (platform::WriteWholeFile: a failed save leaves the file on disk as it
+// was, or, for a file written in place, names where the new text is kept).
+// Afterwards `modified` is set exactly when the save
 // failed; a failure is shown in the status line with its reason.
 // Returns true when the file was saved.
 bool SaveEditedFile();
-
-// The temporary file a save of `target` writes first: ".NAME.qvsave" in
-// the directory of target. `out` has room for cap characters.
-void SaveTempName(const char* target, char* out, int cap);
 
 }  // namespace console

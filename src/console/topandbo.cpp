@@ -9,6 +9,7 @@
 #include "console/user.h"
 #include "display/convert.h"
 #include "env/diaryhan.h"
+#include "env/lastsession.h"
 #include "env/qvdos.h"
 #include "platform/terminal.h"
 
@@ -78,6 +79,10 @@ bool OpenConsole(bool lineMode, platform::ScreenBackend* backend, std::FILE* in,
   if (lineMode) env::OpenLineModeSink(out);
   InitScreen();
   InitUser();
+  if (!lineMode) env::PlaceLastSession();  // only when the program keeps it
+  // The welcome window shows over the transcript (the text kept from the
+  // last session, if any).
+  ShowWelcome();
   open = true;
   return true;
 }
@@ -118,7 +123,6 @@ void InitScreen() {
   BackToMain(1);
   platform::ClearWindow();
   ShowStatusMessage("");
-  ShowWelcome();
 }
 
 void ShowWelcome() {

@@ -16,7 +16,8 @@ namespace console {
 // OpenConsole sets up the screen (the given backend; in line mode, when
 // none is given, a headless screen that is never shown), the styles, the
 // line-mode input (`in`) and output (`out`), the diary state, the layout
-// and the transcript. Without a backend and outside line mode it takes
+// and the transcript (outside line mode with the text kept from the last
+// session, when the program keeps it), then shows the welcome window. Without a backend and outside line mode it takes
 // over the terminal (ncursesw); it returns false, doing nothing, when that
 // fails (standard input or output not a terminal).
 bool OpenConsole(bool lineMode, platform::ScreenBackend* backend = nullptr,
@@ -34,8 +35,8 @@ bool ScreenShown();
 // ---- Layout ---------------------------------------------------------------
 
 // Opens the status-line and key-line windows, shrinks the full-screen
-// window to the main window (rows 1..23), sets the styles and shows the
-// welcome window.
+// window to the main window (rows 1..23) and sets the styles. OpenConsole
+// shows the welcome window once the transcript is in place.
 void InitScreen();
 void ShowWelcome();
 platform::Window MainWindow();

@@ -799,6 +799,41 @@ void CloseUser() {
   E = EditorState{};
 }
 
+// ---- Text kept from an earlier session --------------------------------------
+
+bool PlaceEarlierText(const char* text, int n) {
+  const bool fresh = transcript != nullptr && E.text == transcript && Getting_() && E.btx == 2 &&
+                     E.edx == 1 && E.dyx == 0;
+  if (!fresh || n <= 0 || n > EarlierTextCap || text[n - 1] != LF ||
+      !IsKind(static_cast<unsigned char>(text[0])))
+    return false;
+  // text[0] stays the start sentinel; the earlier lines take 1..n (their
+  // last line feed at n) and the empty normal-output line of a fresh start
+  // follows them, so that from here on the session runs as a fresh one.
+  std::memcpy(transcript + 1, text, static_cast<std::size_t>(n));
+  transcript[n + 1] = static_cast<char>(KindNormal);
+  transcript[n + 2] = LF;
+  UserBuffer.TxMin = 0;
+  UserBuffer.TxMax = UserBuffer.Tx = n + 2;
+  InstallText(UserBuffer, Getting);
+  E.dyx = n;
+  E.edx = n + 1;
+  go(E.btx);
+  E.redraw = true;
+  UpdateScreen();
+  Check("User");
+  return true;
+}
+
+std::string TranscriptLines() {
+  if (transcript == nullptr || E.text != transcript || !Getting_()) return "";
+  const int lf = PrevLF(E.btx);
+  int end = E.btx;  // the line feed that ends the last line kept
+  if (lf + 1 == E.btx || OpenPromptLineEmpty()) end = lf;
+  if (end <= E.atx) return "";
+  return std::string(E.text + E.atx + 1, static_cast<std::size_t>(end - E.atx));
+}
+
 // ---- Drawing --------------------------------------------------------------
 
 void UpdateScreen() {

@@ -10,6 +10,8 @@
 // lister and editor, which save the transcript's state, install a loaded
 // text in listing or editing mode and restore the state afterwards.
 #pragma once
+#include <string>
+
 #include "control/globals.h"
 #include "control/qvstring.h"
 
@@ -61,6 +63,23 @@ void GetUserBuffer(const char* need);
 // with Esc (27) when the user pressed Esc. `cap` is the capacity of s
 // (characters, without the NUL).
 void ReadInputLine(char* s, int cap);
+
+// ---- Text kept from an earlier session --------------------------------------
+
+// The most PlaceEarlierText takes: two thirds of the transcript, so that
+// the new session starts with the room that one discard would make.
+constexpr int EarlierTextCap = TranscriptSize - TranscriptSize / 3 - 3;
+// Right after InitUser: puts text[0 .. n-1] (whole lines, the first of kind
+// 1, 2 or 3, the last ending with a line feed; at most EarlierTextCap bytes)
+// above the first line as text that was already there: read-only, counted
+// as handed to the diary (so it never reaches one and is the first text
+// discarded), with the window at the end. False, nothing changed, when the
+// transcript is no longer as InitUser left it or the text is not such.
+bool PlaceEarlierText(const char* text, int n);
+// The transcript's lines to keep: from its first line through its last,
+// each ending with a line feed; a last line that is empty or an open
+// prompt with nothing typed is left out. "" outside statement entry.
+std::string TranscriptLines();
 
 // ---- Line mode ------------------------------------------------------------
 // Before the program waits for an input line: hands the transcript text up

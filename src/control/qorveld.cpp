@@ -19,6 +19,7 @@
 #include "env/commands.h"
 #include "env/critical.h"
 #include "env/diaryhan.h"
+#include "env/lastsession.h"
 #include "env/qvdos.h"
 #include "display/matrixio.h"
 #include "exec/builtin_table.h"
@@ -32,6 +33,7 @@
 #include "platform/arith.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/terminal.h"
 #include "platform/termtype.h"
 
 namespace control {
@@ -65,6 +67,11 @@ void CatchInterrupt(bool lineMode) {
   sa.sa_flags = lineMode ? 0 : SA_RESTART;
   ::sigaction(SIGINT, &sa, nullptr);
 }
+
+// A hang-up ends the keys (the terminal backend sees to that); long work
+// stops at its next poll as after Ctrl-C, so the program soon ends as
+// QUIT does and keeps its transcript on the way out.
+extern "C" void BreakOnHangUp() { env::MarkUserBreak(); }
 
 }  // namespace
 
@@ -164,6 +171,9 @@ bool RunSession(bool (*keepGoing)()) {
     // The end of input, or the end of the run, ends it as QUIT does.
     if ((console::InputEnded() || EndOfRun()) && !env::QuitFlag) env::Quit();
   }
+  // Listings are kept only while statements run: what comes after the
+  // session (and a session run again in the same process) reads afresh.
+  platform::KeepDirectoryListings(false);
   return anyStatementFailed || FailureCount() != failuresBefore;
 }
 
@@ -185,11 +195,22 @@ int RunProgram(const platform::Options& options) {
     lineMode = true;
   }
   CatchInterrupt(lineMode);
+  // Only the full-screen program keeps its transcript between sessions.
+  if (!lineMode) env::StartKeeping(!options.fresh);
 
   InitModules(options, lineMode, nullptr, in, stdout);
+  if (!console::LineMode()) platform::EndKeysOnHangUp(BreakOnHangUp);
   const bool anyStatementFailed = RunSession();
+  env::TakeLastSession();
   console::CloseConsole();
+  env::SaveLastSession();
   if (in != stdin) std::fclose(in);
+  if (platform::HungUp()) {
+    // The way out is done: the program ends of the hang-up after all.
+    ::alarm(0);
+    std::signal(SIGHUP, SIG_DFL);
+    std::raise(SIGHUP);
+  }
   if (env::LineModeOutputFailed()) return 1;
   if (pipedInput && interrupted != 0) return 130;
   return (pipedInput && anyStatementFailed) ? 1 : 0;

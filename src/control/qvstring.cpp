@@ -3,6 +3,8 @@
 
 namespace control {
 
+bool PathTooLong(const char* path) { return StrLength(path, PathCap) > HostPathMax; }
+
 int StrLength(const char* s, int cap) {
   int n = 0;
   while (n < cap && s[n] != 0) ++n;

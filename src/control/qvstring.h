@@ -4,8 +4,9 @@
 // array's end. Assigning, appending and joining cut silently at the
 // destination's capacity. Comparison is by character codes with a prefix
 // sorting first; the case-blind comparison folds a..z to upper case on both
-// sides first. Capacities of the system: names 8, search texts 16, file
-// names and paths 65, command argument texts 80 characters.
+// sides first. Capacities of the system: names 8, search texts 16, texts
+// 80 characters. File names and paths are as long as the host takes them
+// (PathCap); a command's argument text is held whole (std::string).
 #pragma once
 #include <cstddef>
 
@@ -13,8 +14,19 @@ namespace control {
 
 constexpr int NameCap = 8;
 constexpr int SearchCap = 16;
-constexpr int PathCap = 65;
+// A path buffer holds PathCap characters: the host's PATH_MAX, one more
+// than the longest path the host takes (PATH_MAX counts the NUL). A name
+// too long for the host therefore stays too long in a path buffer and is
+// refused; it is never cut to the name of another file.
+constexpr int PathCap = 4096;
+constexpr int HostPathMax = PathCap - 1;  // the longest path the host takes
+// What a field of fixed width shows of a name, and the room of the input
+// fields in which a name is typed.
+constexpr int ShownNameCap = 65;
 constexpr int ArgCap = 80;
+
+// Whether a path is too long for the host (and so is refused, not cut).
+bool PathTooLong(const char* path);
 
 // Length of the text in an array of capacity `cap` (stops at NUL or cap).
 int StrLength(const char* s, int cap);

@@ -12,6 +12,7 @@
 #include "env/diaryhan.h"
 #include "env/qvdos.h"
 #include "platform/files.h"
+#include "platform/wholefile.h"
 #include "language/tables.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -22,7 +23,7 @@ namespace env {
 CommandEntry CommandTable[CommandCount + 1];
 bool QuitFlag = false;
 bool EchoOn = false;
-control::Str<129> CommandArgument;
+std::string CommandArgument;
 
 namespace {
 
@@ -45,29 +46,28 @@ constexpr CommandEntry CommandRows[] = {
 
 int EntryCount = 0;
 
-// The argument with every blank removed.
-void WithoutBlanks(char* out, int cap, const char* in) {
-  int n = 0;
-  for (const char* p = in; *p && n < cap; ++p)
-    if (*p != ' ') out[n++] = *p;
-  out[n] = 0;
+// The argument with every blank removed, whole.
+std::string WithoutBlanks(const std::string& in) {
+  std::string out;
+  for (char c : in)
+    if (c != ' ') out.push_back(c);
+  return out;
 }
 
 void WriteNumber(unsigned long n) { console::WriteN(n, 0); }
 
 // DIR and WHAT: the listing of `argument` (blanks removed), five names of
 // 16 characters a line, directories in style 5, then the count.
-void DirectoryListing(const char* argument) {
+void DirectoryListing(const std::string& argument) {
   constexpr int Room = 501;
   static DirEntry entries[Room];
-  char pattern[control::ArgCap + 1];
-  WithoutBlanks(pattern, control::PathCap, argument);
+  std::string pattern = WithoutBlanks(argument);
   console::StartNormalOutput();
   int count = 0;
   ListDirectory(pattern, entries, Room, count);
   if (DosResult != 0) {
     console::WriteS("Trouble listing directory of ");
-    console::WriteS(pattern);
+    console::WriteS(pattern.c_str());
     console::WriteL();
     control::ReportDOSError(DosResult);
     console::WriteL();
@@ -78,7 +78,7 @@ void DirectoryListing(const char* argument) {
     count = Room;
   }
   console::WriteS("Directory of ");
-  console::WriteS(pattern);
+  console::WriteS(pattern.c_str());
   console::WriteL();
   for (int i = 0; i < count; ++i) {
     char cell[DirEntryCap + 2];
@@ -104,119 +104,111 @@ void DirectoryListing(const char* argument) {
 // WHAT: the .m files of the current directory, then of each directory of
 // the search path.
 void What() {
-  char dir[control::PathCap + 2] = "";
+  std::string dir;
   int pos = 0;
   do {
-    char pattern[control::PathCap + 8];
-    control::StrAssign(pattern, control::PathCap + 4, dir);
-    control::StrAppend(pattern, control::PathCap + 4, "*.m");
-    CommandArgument = pattern;
-    DirectoryListing(CommandArgument.c_str());
+    CommandArgument = dir + "*.m";
+    DirectoryListing(CommandArgument);
     NextPathElement(dir, pos);
-  } while (dir[0] != 0);
+  } while (!dir.empty());
 }
 
-void ChangeDirectory(const char* argument) {
-  char dir[control::ArgCap + 1];
-  WithoutBlanks(dir, control::PathCap, argument);
-  ChangeDir(dir[0] == 0 ? StartDirectory.c_str() : dir);
+void ChangeDirectory(const std::string& argument) {
+  const std::string dir = WithoutBlanks(argument);
+  ChangeDir(dir.empty() ? StartDirectory.c_str() : dir.c_str());
   if (DosResult == 0) {
-    char now[control::PathCap + 1];
+    std::string now;
     GetCurrentDir(now);
     console::WriteS("Current Directory = ");
-    console::WriteS(now);
+    console::WriteS(now.c_str());
     console::WriteL();
     return;
   }
   console::WriteS("Failed to change directory to ");
-  console::WriteS(dir);
+  console::WriteS(dir.c_str());
   console::WriteL();
   control::ReportDOSError(DosResult);
   console::WriteL();
   console::WriteL();
 }
 
-void Diary(const char* argument) {
-  char arg[control::ArgCap + 1];
-  WithoutBlanks(arg, control::ArgCap, argument);
-  if (std::strcmp(arg, "?") == 0) {
+void Diary(const std::string& argument) {
+  const std::string arg = WithoutBlanks(argument);
+  if (arg == "?") {
     ShowDiaryStatus();
-  } else if (control::StrCompareCaseBlind(arg, "OFF") == 0) {
+  } else if (control::StrCompareCaseBlind(arg.c_str(), "OFF") == 0) {
     CloseDiary(false);
   } else {
-    arg[control::PathCap] = 0;
-    OpenDiary(arg);
+    OpenDiary(arg.c_str());
   }
 }
 
 // Finds a file for EDIT and TYPE: a name without "." as a .m file, then as
 // the name without extension; a name with "." as it stands. A name found
 // nowhere stays as typed.
-void ResolveFileName(char* name) {
-  char candidate[control::PathCap + 1];
-  if (std::strchr(name, '.') == nullptr) {
+void ResolveFileName(std::string& name) {
+  std::string candidate;
+  if (name.find('.') == std::string::npos) {
     for (const char* ext : {".m", "."}) {
-      control::StrAssign(candidate, control::PathCap, name);
-      control::StrAppend(candidate, control::PathCap, ext);
+      candidate = name + ext;
       if (FindOnPath(candidate)) {
-        control::StrAssign(name, control::PathCap, candidate);
+        name = candidate;
         return;
       }
     }
     return;
   }
-  control::StrAssign(candidate, control::PathCap, name);
-  if (FindOnPath(candidate)) control::StrAssign(name, control::PathCap, candidate);
+  candidate = name;
+  if (FindOnPath(candidate)) name = candidate;
 }
 
 // EDIT and TYPE: the first word names the file, the second is the text to
 // find first; an empty argument asks for the name.
-void EditOrType(bool edit, const char* argument) {
-  char name[control::PathCap + 1] = "";
-  char find[control::SearchCap + 1] = "";
-  const char* p = argument;
-  for (char* word : {name, find}) {
-    const int cap = word == name ? control::PathCap : control::SearchCap;
-    while (*p == ' ') ++p;
-    int n = 0;
-    for (; *p != 0 && *p != ' '; ++p)
-      if (n < cap) word[n++] = *p;
-    word[n] = 0;
+void EditOrType(bool edit, const std::string& argument) {
+  // The name is taken whole; the text to find is cut at 16 characters.
+  std::string name, find;
+  std::size_t p = argument.find_first_not_of(' ');
+  if (p != std::string::npos) {
+    std::size_t end = argument.find(' ', p);
+    name = argument.substr(p, end == std::string::npos ? std::string::npos : end - p);
+    p = end == std::string::npos ? end : argument.find_first_not_of(' ', end);
+    if (p != std::string::npos) find = argument.substr(p, argument.find(' ', p) - p).substr(0, control::SearchCap);
   }
-  if (name[0] == 0) {
+  if (name.empty()) {
     char answer[control::PathCap + 1] = "";
-    console::InputBoxOrEmpty(edit ? "File to edit: " : "File to type: ", answer, control::PathCap);
+    console::InputBoxOrEmpty(edit ? "File to edit: " : "File to type: ", answer, control::ShownNameCap,
+                             control::PathCap);
     if (answer[0] == 0) return;
-    control::StrAssign(name, control::PathCap, answer);
+    name = answer;
   }
   ResolveFileName(name);
   console::FlushDiary();
   if (edit) {
-    char probe[control::PathCap + 1];
-    control::StrAssign(probe, control::PathCap, name);
-    if (!FindOnPath(probe)) {
-      std::string question = std::string(name) + " does not exist. Create";
+    std::string probe = name;
+    // A name too long for the host can be neither found nor made: the
+    // editor reports the file it cannot load.
+    if (!FindOnPath(probe) && !control::PathTooLong(name.c_str())) {
+      std::string question = name + " does not exist. Create";
       if (!console::AskYesNo(question.c_str())) return;
       // A file that cannot be made shows when the editor cannot load it.
-      platform::NormalizePath(name);
-      platform::File f;
-      if (platform::FileCreate(f, name) == 0) platform::FileClose(f);
+      platform::NormalizePath(name.data());
+      name.resize(std::strlen(name.c_str()));
+      platform::WriteWholeFile(name.c_str(), "", 0);
     }
     language::ClearUserFunctions();
     console::EditRequest = true;
-    console::RequestFile = name;
-    console::RequestFind = find;
+    console::RequestFile = name.c_str();
+    console::RequestFind = find.c_str();
     console::RequestPos = 0;
   } else {
     console::ListRequest = true;
-    console::RequestFile = name;
-    console::RequestFind = find;
+    console::RequestFile = name.c_str();
+    console::RequestFind = find.c_str();
   }
 }
 
-void Help(const char* argument) {
-  char arg[control::ArgCap + 1];
-  WithoutBlanks(arg, control::ArgCap, argument);
+void Help(const std::string& argument) {
+  const std::string arg = WithoutBlanks(argument);
   char name[control::PathCap + 1] = "QORVELD.HLP";
   if (!FindOnPath(name)) {
     console::StartErrorOutput();
@@ -227,8 +219,7 @@ void Help(const char* argument) {
   }
   console::RequestFile = name;
   console::ListRequest = true;
-  arg[control::SearchCap] = 0;
-  console::RequestFind = arg;
+  console::RequestFind = arg.substr(0, control::SearchCap).c_str();
   console::WriteL();
 }
 
@@ -324,45 +315,45 @@ void ExecuteCommand(int index, const char* argument) {
   if (index < 1 || index > CommandCount) return;
   console::StartNormalOutput();
   CommandArgument = argument;
-  char arg[130];
+  std::string arg;
   switch (CommandTable[index].code) {
     case cECHO:
-      WithoutBlanks(arg, 129, CommandArgument.c_str());
-      EchoOn = control::StrCompareCaseBlind(arg, "ON") == 0;
+      arg = WithoutBlanks(CommandArgument);
+      EchoOn = control::StrCompareCaseBlind(arg.c_str(), "ON") == 0;
       break;
     case cEXIT:
       Quit();
       break;
     case cCHDIR:
-      ChangeDirectory(CommandArgument.c_str());
+      ChangeDirectory(CommandArgument);
       break;
     case cDIR:
-      DirectoryListing(CommandArgument.c_str());
+      DirectoryListing(CommandArgument);
       break;
     case cWHAT:
       What();
       break;
     case cDIARY:
-      Diary(CommandArgument.c_str());
+      Diary(CommandArgument);
       break;
     case cEDIT:
     case cTYPE:
-      EditOrType(CommandTable[index].code == cEDIT, CommandArgument.c_str());
+      EditOrType(CommandTable[index].code == cEDIT, CommandArgument);
       break;
     case cHELP:
-      Help(CommandArgument.c_str());
+      Help(CommandArgument);
       break;
     case cCLEAR:
-      WithoutBlanks(arg, 129, CommandArgument.c_str());
-      if (arg[0] == 0) {
+      arg = WithoutBlanks(CommandArgument);
+      if (arg.empty()) {
         // Every variable's value goes (ans stays, empty); the emptied
         // variables leave the table after the statement.
         if (console::AskYesNo("Clear all variables and .m functions? ")) {
           language::ClearUserFunctions();
           for (int i = 0; i < language::VarCount; ++i) values::DisposeMatrix(language::VariableTable[i].value);
         }
-      } else if (control::StrCompareCaseBlind(arg, "FUNCTIONS") == 0 ||
-                 control::StrCompareCaseBlind(arg, "FUNCTION") == 0) {
+      } else if (control::StrCompareCaseBlind(arg.c_str(), "FUNCTIONS") == 0 ||
+                 control::StrCompareCaseBlind(arg.c_str(), "FUNCTION") == 0) {
         language::ClearUserFunctions();
       } else {
         console::ShowMessage("Delete specific variables via the command  \"v=[]\"");
@@ -372,8 +363,8 @@ void ExecuteCommand(int index, const char* argument) {
       console::ClearScreen();
       break;
     case cCOLORS: {
-      WithoutBlanks(arg, 129, CommandArgument.c_str());
-      char letter = arg[0];
+      arg = WithoutBlanks(CommandArgument);
+      char letter = arg.empty() ? 0 : arg[0];
       if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
       console::SetPalette(letter);
       console::RequestRedraw();
@@ -385,11 +376,9 @@ void ExecuteCommand(int index, const char* argument) {
       console::WriteL();
       break;
     case cQVPATH:
-      WithoutBlanks(arg, 129, CommandArgument.c_str());
-      if (arg[0] != '?') {
-        arg[control::PathCap] = 0;
-        SearchPath = arg;
-      }
+      // The search path is taken whole: no entry is cut.
+      arg = WithoutBlanks(CommandArgument);
+      if (arg.empty() || arg[0] != '?') SearchPath = arg;
       console::StartNormalOutput();
       console::WriteL();
       console::WriteS("QVPATH=");
@@ -398,10 +387,9 @@ void ExecuteCommand(int index, const char* argument) {
       console::WriteL();
       break;
     case cSAVEAS:
-      WithoutBlanks(arg, 129, CommandArgument.c_str());
-      if (arg[0] == 0) control::StrAssign(arg, 129, "DIARY.");
-      arg[control::PathCap] = 0;
-      console::SaveTranscript(arg);
+      arg = WithoutBlanks(CommandArgument);
+      if (arg.empty()) arg = "DIARY.";
+      console::SaveTranscript(arg.c_str());
       break;
     case cVERSION:
       control::ShowVersion();
@@ -427,15 +415,12 @@ void Quit() {
 
 void ExecuteShellLine(const char* program, const char* arguments) {
   console::FlushDiary();
-  char name[control::PathCap + 1];
-  control::StrAssign(name, control::PathCap, program);
-  char args[control::ArgCap + 1];
-  control::StrAssign(args, control::ArgCap, arguments);
-  Execute(name, args);
+  // The program's name and its arguments are handed on whole.
+  Execute(program, arguments);
   if (DosResult != 0) {
     console::StartErrorOutput();
     console::WriteS("Failed to execute ");
-    console::WriteS(name);
+    console::WriteS(program);
     console::WriteL();
     control::ReportDOSError(DosResult);
     console::WriteL();

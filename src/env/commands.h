@@ -5,6 +5,7 @@
 // text; none of them sets ErrorFlag.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "control/qvstring.h"
 
@@ -20,7 +21,7 @@ extern CommandEntry CommandTable[CommandCount + 1];  // entries 1..21
 
 extern bool QuitFlag;  // set by EXIT and QUIT; never cleared
 extern bool EchoOn;    // lines read from .m files are copied to the transcript
-extern control::Str<129> CommandArgument;  // argument of the command being carried out
+extern std::string CommandArgument;  // argument of the command being carried out, whole
 
 // Fills the command table (Bomb 19 if it does not hold 21 entries);
 // QuitFlag and EchoOn false.
@@ -30,7 +31,7 @@ void InitCommands();
 // table: TRUE and the index 1..21 when the whole word matches an entry.
 bool IsCommand(const char* word, int& index);
 
-// Carries out command `index` (1..21) with its argument text (80 characters).
+// Carries out command `index` (1..21) with its argument text (whole).
 void ExecuteCommand(int index, const char* argument);
 
 // EXIT and QUIT: closes an open diary with its banner, goes back to the

@@ -1,6 +1,8 @@
 // CRITICAL: the critical-error handler of the file services.
 #include "env/critical.h"
 
+#include <csignal>
+
 #include "console/dialog.h"
 #include "env/qvdos.h"
 #include "platform/files.h"
@@ -24,6 +26,12 @@ char CriticalErrorHandler(int code) {
   return answer;
 }
 
-void InitCritical() { platform::SetCriticalHandler(CriticalErrorHandler); }
+void InitCritical() {
+  platform::SetCriticalHandler(CriticalErrorHandler);
+  // A file-size limit makes a write fail (EFBIG, a full disk to the file
+  // services) instead of ending the program with the file cut and the
+  // terminal left raw. Programs started from here get the default back.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 }  // namespace env

@@ -10,6 +10,7 @@
 namespace env {
 
 // Installs the handler in the file services; it stays for the whole run.
+// Also ignores SIGXFSZ, so that a file-size limit is a failing write.
 void InitCritical();
 
 // The handler: DosResult := code; the box's answer 'A', 'R' or 'I'.

@@ -15,6 +15,7 @@
 #include "env/qvdos.h"
 #include "env/textbuff.h"
 #include "platform/files.h"
+#include "platform/wholefile.h"
 
 namespace env {
 
@@ -153,17 +154,16 @@ enum class Opening { Opened, Cancelled, Failed };
 // at once. Checks the disk space whatever the answer.
 Opening OpenDiaryFile(const char* name, bool& reopened) {
   reopened = false;
-  char n[control::ArgCap + 1];
-  control::StrAssign(n, control::PathCap, name);
-  int len = 0;
-  for (const char* p = n; *p != 0; ++p)
-    if (*p != ' ') n[len++] = *p;
-  n[len] = 0;
-  if (len == 0 || (len == 2 && n[1] == ':') || n[len - 1] == '\\' || n[len - 1] == '/')
-    control::StrAppend(n, control::ArgCap, "DIARY.");
+  std::string n;
+  for (const char* p = name; *p != 0; ++p)
+    if (*p != ' ') n.push_back(*p);
+  const std::size_t len = n.size();
+  if (len == 0 || (len == 2 && n[1] == ':') || n[len - 1] == '\\' || n[len - 1] == '/') n += "DIARY.";
+  // A full path too long for the host opens nothing: cut, it would name
+  // another file.
   char path[control::PathCap + 1];
-  const bool fits = ExpandPath(n, path);
-  DiaryName = fits ? path : n;
+  const bool fits = ExpandPath(n.c_str(), path);
+  DiaryName = fits ? path : n.c_str();
   Opening result = Opening::Failed;
   if (fits) {
     bool append = false, cancel = false;
@@ -175,9 +175,10 @@ Opening OpenDiaryFile(const char* name, bool& reopened) {
     if (cancel) {
       result = Opening::Cancelled;
     } else {
+      // OverWrite (or a new file) empties it as a whole-file write.
       platform::File f;
-      int r = append ? platform::FileAppend(f, path) : platform::FileCreate(f, path);
-      if (r == 0) r = platform::FileClose(f);
+      int r = append ? platform::FileAppend(f, path) : platform::WriteWholeFile(path, "", 0);
+      if (append && r == 0) r = platform::FileClose(f);
       result = r == 0 ? Opening::Opened : Opening::Failed;
       reopened = append && r == 0;
     }

@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,8 +36,9 @@
 namespace env {
 
 int DosResult = 0;
-control::Str<255> SearchPath;
-control::Str<StartDirectoryCap> StartDirectory;
+std::string SearchPath;
+std::string StartDirectory;
+std::string InstallDataDirectory = QV_INSTALL_DATA_DIR;
 control::Str<127> CommandProcessor;
 
 namespace {
@@ -56,13 +56,15 @@ void RemoveBlanks(char* s) {
 // then did not rest on the directory listings alone.
 bool askedHost = false;
 
-bool Try(char* name, const char* candidate) {
-  char buf[StartDirectoryCap + control::PathCap + 2];
-  control::StrAssign(buf, StartDirectoryCap + control::PathCap + 1, candidate);
-  platform::NormalizePath(buf);
-  // A candidate longer than a path would be cut to the name of another file.
-  if (std::strlen(buf) > static_cast<std::size_t>(control::PathCap)) return false;
-  if (!platform::ResolveName(buf, control::PathCap)) return false;
+bool Try(char* name, std::string candidate) {
+  platform::NormalizePath(candidate.data());
+  candidate.resize(std::strlen(candidate.c_str()));
+  // A candidate too long for the host names no file it could reach; cut,
+  // it would name another file.
+  if (control::PathTooLong(candidate.c_str())) return false;
+  char buf[control::PathCap + 1];
+  control::StrAssign(buf, control::PathCap, candidate.c_str());
+  if (!platform::ResolveName(buf, control::HostPathMax)) return false;
   askedHost = true;
   if (platform::IsDirectory(buf)) return false;
   control::StrAssign(name, control::PathCap, buf);
@@ -77,8 +79,8 @@ bool Try(char* name, const char* candidate) {
 struct MissCache {
   static constexpr int Size = 16;  // distinct names of one statement, typically
   std::uint64_t stamp = ~std::uint64_t(0);
-  control::Str<255> searchPath;
-  control::Str<StartDirectoryCap> startDirectory;
+  std::string searchPath;
+  std::string startDirectory;
   char names[Size][control::PathCap + 1] = {};
   int count = 0;
   int next = 0;  // the entry to overwrite when full
@@ -86,9 +88,8 @@ struct MissCache {
 MissCache misses;
 
 bool MissCacheValid() {
-  return misses.stamp == platform::ListingStamp() &&
-         std::strcmp(misses.searchPath.c_str(), SearchPath.c_str()) == 0 &&
-         std::strcmp(misses.startDirectory.c_str(), StartDirectory.c_str()) == 0;
+  return misses.stamp == platform::ListingStamp() && misses.searchPath == SearchPath &&
+         misses.startDirectory == StartDirectory;
 }
 
 bool KnownMiss(const char* name) {
@@ -102,8 +103,8 @@ void NoteMiss(const char* name, std::uint64_t stampBefore) {
   if (platform::ListingStamp() != stampBefore) return;  // the host was asked
   if (!MissCacheValid()) {
     misses.stamp = stampBefore;
-    misses.searchPath = SearchPath.c_str();
-    misses.startDirectory = StartDirectory.c_str();
+    misses.searchPath = SearchPath;
+    misses.startDirectory = StartDirectory;
     misses.count = misses.next = 0;
   }
   int at = misses.count < MissCache::Size ? misses.count++ : misses.next;
@@ -138,30 +139,26 @@ std::string FindDataBesideProgram() {
 
 }  // namespace
 
-void NextPathElement(char* element, int& pos) {
-  const char* p = SearchPath.c_str();
-  int n = SearchPath.length();
+void NextPathElement(std::string& element, int& pos) {
+  const std::string& p = SearchPath;
+  const int n = static_cast<int>(p.size());
+  element.clear();
   while (pos < n && p[pos] == ';') ++pos;
-  int len = 0;
   while (pos < n && p[pos] != ';') {
-    if (len < control::PathCap) element[len++] = p[pos] == '\\' ? '/' : p[pos];
+    element.push_back(p[pos] == '\\' ? '/' : p[pos]);
     ++pos;
   }
-  element[len] = 0;
-  if (len > 0 && element[len - 1] != '/') control::StrAppend(element, control::PathCap, "/");
+  if (!element.empty() && element.back() != '/') element += '/';
 }
 
 void InitDosServices(const char* searchPathArg) {
   const char* comspec = std::getenv("COMSPEC");
   const char* shell = std::getenv("SHELL");
   CommandProcessor = (comspec && *comspec) ? comspec : (shell && *shell) ? shell : "/bin/sh";
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) != nullptr) StartDirectory = cwd;
-  else StartDirectory = ".";
-  char path[256];
-  control::StrAssign(path, 255, searchPathArg ? searchPathArg : "");
-  RemoveBlanks(path);
-  SearchPath = path;
+  GetCurrentDir(StartDirectory);
+  SearchPath.clear();
+  for (const char* p = searchPathArg ? searchPathArg : ""; *p != 0; ++p)
+    if (*p != ' ') SearchPath.push_back(*p);
   DosResult = 0;
   DataBesideProgram = FindDataBesideProgram();
 }
@@ -177,34 +174,31 @@ bool FindOnPath(char* name) {
   return found;
 }
 
+bool FindOnPath(std::string& name) {
+  if (control::PathTooLong(name.c_str())) return false;
+  char buf[control::PathCap + 1];
+  control::StrAssign(buf, control::PathCap, name.c_str());
+  const bool found = FindOnPath(buf);
+  name = buf;
+  return found;
+}
+
 namespace {
 
 bool Search(char* name) {
-  char original[control::PathCap + 1];
-  control::StrAssign(original, control::PathCap, name);
-  char candidate[StartDirectoryCap + control::PathCap + 2];
+  const std::string original = name;
   if (Try(name, original)) return true;
   int pos = 0;
+  std::string element;
   for (;;) {
-    char element[control::PathCap + 2];
     NextPathElement(element, pos);
-    if (element[0] == 0) break;
-    control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, element);
-    control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
-    if (Try(name, candidate)) return true;
+    if (element.empty()) break;
+    if (Try(name, element + original)) return true;
   }
-  control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, StartDirectory.c_str());
-  control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, "/");
-  control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
-  if (Try(name, candidate)) return true;
-  if (IsShippedDataFile(original)) {
-    for (const char* dir : {DataBesideProgram.c_str(), QV_INSTALL_DATA_DIR, QV_DATA_DIR}) {
-      if (dir[0] == 0) continue;
-      control::StrAssign(candidate, StartDirectoryCap + control::PathCap + 1, dir);
-      control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, "/");
-      control::StrAppend(candidate, StartDirectoryCap + control::PathCap + 1, original);
-      if (Try(name, candidate)) return true;
-    }
+  if (Try(name, StartDirectory + "/" + original)) return true;
+  if (IsShippedDataFile(original.c_str())) {
+    for (const std::string& dir : {DataBesideProgram, InstallDataDirectory, std::string(QV_DATA_DIR)})
+      if (!dir.empty() && Try(name, dir + "/" + original)) return true;
   }
   return false;
 }
@@ -213,31 +207,42 @@ bool Search(char* name) {
 
 // ---- Paths and directories ------------------------------------------------
 
-void GetCurrentDir(char* dir) {
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) control::StrAssign(cwd, sizeof cwd - 1, "/");
-  control::StrAssign(dir, control::PathCap, cwd);
+namespace {
+
+// The host's current directory, whole at any depth (the C library grows
+// its buffer as needed); FALSE when the host cannot say.
+bool HostCurrentDir(std::string& dir) {
+  char* cwd = ::getcwd(nullptr, 0);
+  if (cwd == nullptr) return false;
+  dir = cwd;
+  std::free(cwd);
+  return true;
+}
+
+}  // namespace
+
+void GetCurrentDir(std::string& dir) {
+  if (!HostCurrentDir(dir)) dir = "/";
 }
 
 bool ExpandPath(const char* name, char* path) {
-  char rest[control::ArgCap + 1];
-  control::StrAssign(rest, control::ArgCap, name);
-  RemoveBlanks(rest);
-  platform::NormalizePath(rest);
+  std::string rest;
+  for (const char* p = name; *p != 0; ++p)
+    if (*p != ' ') rest.push_back(*p);
+  platform::NormalizePath(rest.data());
+  rest.resize(std::strlen(rest.c_str()));
   std::string full;
-  if (rest[0] == '/') {
+  if (!rest.empty() && rest[0] == '/') {
     full = rest;
   } else {
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+    if (!HostCurrentDir(full)) {
       path[0] = 0;
       return false;
     }
-    full = cwd;
     if (full.empty() || full.back() != '/') full += '/';
     full += rest;
   }
-  if (static_cast<int>(full.size()) > control::PathCap) {
+  if (control::PathTooLong(full.c_str())) {
     path[0] = 0;
     return false;
   }
@@ -271,15 +276,34 @@ void ChangeDir(const char* dir) {
   platform::ForgetDirectoryListings();
 }
 
-void ListDirectory(char* pattern, DirEntry* entries, int capacity, int& count) {
+bool MatchesPattern(const char* pattern, const char* name) {
+  // Greedy matching with one point to come back to: the last "*" seen.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name != 0) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern != 0 && (*pattern == '?' || control::FoldUpper(*pattern) == control::FoldUpper(*name))) {
+      ++pattern;
+      ++name;
+    } else if (star != nullptr) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == 0;
+}
+
+void ListDirectory(std::string& pattern, DirEntry* entries, int capacity, int& count) {
   count = 0;
   DosResult = 0;
-  char p[control::ArgCap + 1];
-  control::StrAssign(p, control::ArgCap, pattern);
-  RemoveBlanks(p);
   char full[control::PathCap + 1];
-  if (!ExpandPath(p, full)) {
-    DosResult = 3;  // too long to name a directory
+  if (!ExpandPath(pattern.c_str(), full)) {
+    DosResult = 3;  // too long for the host to name a directory
     return;
   }
   std::string pat = full;
@@ -287,7 +311,7 @@ void ListDirectory(char* pattern, DirEntry* entries, int capacity, int& count) {
     if (pat.back() == '/') pat += "*";
     else if (platform::IsDirectory(pat.c_str())) pat += "/*";
   }
-  control::StrAssign(pattern, control::PathCap, pat.c_str());
+  pattern = pat;
   const std::size_t slash = pat.rfind('/');
   const std::string dir = slash == 0 ? "/" : pat.substr(0, slash);
   const std::string base = pat.substr(slash + 1);
@@ -299,7 +323,7 @@ void ListDirectory(char* pattern, DirEntry* entries, int capacity, int& count) {
   std::vector<std::string> names;
   while (dirent* e = ::readdir(d)) {
     if (e->d_name[0] == '.') continue;  // hidden, and the . and .. entries
-    if (::fnmatch(base.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
+    if (!MatchesPattern(base.c_str(), e->d_name)) continue;
     names.emplace_back(e->d_name);
   }
   ::closedir(d);
@@ -341,12 +365,12 @@ bool FindProgram(const char* program, std::string& found) {
     return true;
   }
   int pos = 0;
+  std::string element;
   for (;;) {
-    char element[control::PathCap + 2];
     NextPathElement(element, pos);
-    if (element[0] == 0) break;
-    if (IsProgram(std::string(element) + name)) {
-      found = std::string(element) + name;
+    if (element.empty()) break;
+    if (IsProgram(element + name)) {
+      found = element + name;
       return true;
     }
   }
@@ -406,6 +430,7 @@ int RunChild(const std::vector<std::string>& args, int* status) {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
     std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);  // ignored by this program only
     if (quietInput) {
       int null = ::open("/dev/null", O_RDONLY);
       if (null >= 0) {

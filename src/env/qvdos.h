@@ -19,11 +19,15 @@
 namespace env {
 
 extern int DosResult;                       // result of the last service, 0 = success
-extern control::Str<255> SearchPath;        // directories separated by ";"
-// The working directory at start. Held whole (not cut at the 65
-// characters of a path): CHDIR alone and QUIT go back to it.
-constexpr int StartDirectoryCap = 1023;
-extern control::Str<StartDirectoryCap> StartDirectory;
+// Directories separated by ";", held whole: no entry is ever cut.
+extern std::string SearchPath;
+// The working directory at start, whole at any depth: CHDIR alone and
+// QUIT go back to it.
+extern std::string StartDirectory;
+// The installed data folder (share/qorveld of the configured prefix),
+// looked in for the shipped files after the start-up directory; whole
+// under a prefix of any length.
+extern std::string InstallDataDirectory;
 extern control::Str<127> CommandProcessor;  // COMSPEC, else $SHELL, else /bin/sh
 
 // Takes the command processor from the environment, records the start-up
@@ -34,41 +38,55 @@ void InitDosServices(const char* searchPathArg);
 // The full path of `name` (blanks removed, "\" read as "/", a drive prefix
 // dropped): an absolute name as it stands, else the current directory, "/"
 // and the name; an empty name gives the current directory with a final
-// "/". No other normalisation ("." and ".." stay). FALSE (path empty) when
-// the result does not fit the 65 characters of a path: a cut path would
-// name another file.
+// "/". No other normalisation ("." and ".." stay). `path` has room for
+// control::PathCap characters. FALSE (path empty) when the result is too
+// long for the host: a cut path would name another file.
 bool ExpandPath(const char* name, char* path);
 
 // The next directory of SearchPath from `pos` (advanced past it), with a
 // final "/"; "" when the path is exhausted. Empty elements are skipped.
-void NextPathElement(char* element, int& pos);
+void NextPathElement(std::string& element, int& pos);
 
 // Looks for an existing file: as given, then in each directory of the search
 // path, then in the start-up directory (and, for the shipped data files, the
 // installed data folder and the source tree's data/). Each try applies the
-// host's case-insensitive fallback. On success `name` (capacity 65) becomes
-// the path where it was found.
+// host's case-insensitive fallback. On success `name` (capacity
+// control::PathCap) becomes the path where it was found. A candidate too
+// long for the host is not tried: it is never cut to another name.
 bool FindOnPath(char* name);
+// The same for a name held whole (a name too long for the host is not
+// found and stays as it is).
+bool FindOnPath(std::string& name);
 
-// The current directory (the host's full path; "/" at the root).
-void GetCurrentDir(char* dir);
+// The current directory (the host's full path, whole at any depth; "/" at
+// the root).
+void GetCurrentDir(std::string& dir);
 // Changes the current directory (blanks removed, "\" read as "/", a drive
 // prefix dropped; nothing left: only success). DosResult 0, or 3 for a
 // missing directory, 5 access denied.
 void ChangeDir(const char* dir);
 
-constexpr int DirEntryCap = 64;  // characters of one listed name
+// Characters of one listed name: the host's longest file name and the
+// final "/" of a directory, so that no listed name is cut.
+constexpr int DirEntryCap = 256;
 using DirEntry = char[DirEntryCap + 1];
 
-// Lists the files and directories matching `pattern` (in/out, capacity 65):
-// an empty pattern or a directory becomes a pattern for all its entries
-// ("/*" appended), and the pattern is returned completed. Wildcards * and ?
-// match ignoring letter case; hidden entries (names beginning with ".") are
+// Lists the files and directories matching `pattern` (in/out, whole): an
+// empty pattern or a directory becomes a pattern for all its entries ("/*"
+// appended), and the pattern is returned completed. Only * and ? are
+// wildcards, matching ignoring letter case; every other character ("[" and
+// "]" among them) matches itself. A full path too long for the host is
+// "path not found" (3). Hidden entries (names beginning with ".") are
 // left out. Names are sorted, directories marked by a final "/", bytes
 // outside 32..126 shown as "?". The first `capacity` matches are stored,
 // every match counted. DosResult 0 (also when nothing matched), else 3 for
 // a missing directory, 5 access denied.
-void ListDirectory(char* pattern, DirEntry* entries, int capacity, int& count);
+void ListDirectory(std::string& pattern, DirEntry* entries, int capacity, int& count);
+
+// Whether `name` matches the listing pattern `pattern`: "*" any run of
+// characters, "?" any one, every other character itself ignoring the case
+// of letters.
+bool MatchesPattern(const char* pattern, const char* name);
 
 // Free bytes on the file system that holds `path` (statvfs).
 std::uint64_t FreeDiskSpace(const char* path);

@@ -2,11 +2,13 @@
 #include "env/textbuff.h"
 
 #include <cstdint>
+#include <string>
 
 #include "console/user.h"
 #include "control/errors.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/wholefile.h"
 
 namespace env {
 
@@ -86,8 +88,21 @@ void FreeText(control::TextRange& range) {
 
 void WriteText(const char* name, const control::TextRange& range, bool append, bool filter, int& result) {
   constexpr int BlockSize = 5120;  // bytes passed through the filter per write
+  auto pass = [filter](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return !filter || u == 10 || u == 13 || (u >= 32 && u <= 126) ? c : ' ';
+  };
+  if (!append) {
+    // A file written anew is a whole-file write: the old file stays as it
+    // was until the new text is complete, and a new name gets no file on
+    // a failure.
+    std::string whole;
+    for (int p = range.TxMin; range.text != nullptr && p <= range.TxMax; ++p) whole.push_back(pass(range.text[p]));
+    result = platform::WriteWholeFile(name, whole.data(), whole.size());
+    return;
+  }
   platform::File f;
-  result = append ? platform::FileAppend(f, name) : platform::FileCreate(f, name);
+  result = platform::FileAppend(f, name);
   if (result != 0) return;
   // A write that fails takes back what it wrote: the file is cut back to
   // the length it had when opened, so that it holds all of the text or none
@@ -101,12 +116,7 @@ void WriteText(const char* name, const control::TextRange& range, bool append, b
   char block[BlockSize];
   int n = 0;
   for (int p = range.TxMin; range.text != nullptr && p <= range.TxMax; ++p) {
-    char c = range.text[p];
-    if (filter) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (!(u == 10 || u == 13 || (u >= 32 && u <= 126))) c = ' ';
-    }
-    block[n++] = c;
+    block[n++] = pass(range.text[p]);
     if (n == BlockSize || p == range.TxMax) {
       result = platform::FileWrite(f, block, static_cast<std::size_t>(n));
       n = 0;

@@ -23,7 +23,7 @@ enum LoadResult : int {
   ltNoFreeMemory = 6,   // less than 16 bytes free, or less than the minimum size
 };
 
-// Loads the whole file `name` (up to 65 characters). On success: text[0] and
+// Loads the whole file `name` (a path as long as the host takes). On success: text[0] and
 // text[n+1] are line feeds, the file's bytes unchanged at 1..n, TxMin 0,
 // TxMax n + 1, Tx 1, size max(n + 2, minSize). On any other result no buffer
 // remains allocated and `range` is empty (null text, size 0). Not found and
@@ -33,12 +33,14 @@ void LoadText(const char* name, int minSize, control::TextRange& range, int& res
 // Releases the buffer (nothing for a null text); text := null, size := 0.
 void FreeText(control::TextRange& range);
 
-// Writes text[TxMin..TxMax] to the file: appended to an existing file, or
-// into a file created anew (an existing one emptied). With `filter` every
-// byte outside 32..126 except carriage return and line feed is written as a
-// blank. result: 0, or the system's error code (112 when the disk is full).
-// On a failure after the file was opened (a write or the close) the file is
-// cut back to the length it had when opened: none of the text stays.
+// Writes text[TxMin..TxMax] to the file: appended to an existing file (a
+// missing one is error 2, never made anew), or as the whole new content of
+// the file (platform::WriteWholeFile: an existing file stays as it was until
+// the new text is complete). With `filter` every byte outside 32..126
+// except carriage return and line feed is written as a blank. result: 0, or
+// the system's error code (112 when the disk is full). On a failure of an
+// append after the file was opened (a write or the close) the file is cut
+// back to the length it had when opened: none of the text stays.
 void WriteText(const char* name, const control::TextRange& range, bool append, bool filter, int& result);
 
 // The text character map: 32..126 and the line feed stay, every other byte

@@ -16,7 +16,7 @@ std::uint16_t OperatorIndex[OperatorIndexCount];
 
 namespace {
 
-// ORDER BUILTIN: indices 1..41 must stay in ascending order of name.
+// ORDER BUILTIN: indices 1..42 must stay in ascending order of name.
 struct Row {
   const char* name;
   std::uint8_t kind;
@@ -28,16 +28,16 @@ constexpr Row PublicRows[] = {
     {"DIAG", 3, 3},   {"EIG", 3, 4},   {"EXP", 0, 6},    {"EXPM", 3, 5},   {"EYE", 3, 6},
     {"FIX", 0, 7},    {"IMAG", 0, 8},  {"INV", 3, 8},    {"LOG", 0, 9},    {"LONG", 2, 3},
     {"LONGE", 2, 4},  {"LU", 4, 0},    {"MAX", 3, 10},   {"MIN", 3, 11},   {"ONES", 6, 0},
-    {"PAUSE", 10, 0}, {"PI", 2, 0},    {"QR", 4, 1},     {"RAND", 6, 1},   {"REAL", 0, 10},
-    {"ROUND", 0, 11}, {"SHORT", 2, 1}, {"SHORTE", 2, 2}, {"SIGN", 0, 12},  {"SIN", 0, 13},
-    {"SIZE", 3, 16},  {"SQRT", 0, 14}, {"SUM", 3, 17},   {"SVD", 5, 0},    {"TAN", 0, 15},
-    {"ZEROS", 6, 2},
+    {"PAUSE", 10, 0}, {"PI", 2, 0},    {"PLOT", 11, 0},  {"QR", 4, 1},     {"RAND", 6, 1},
+    {"REAL", 0, 10},  {"ROUND", 0, 11}, {"SHORT", 2, 1}, {"SHORTE", 2, 2}, {"SIGN", 0, 12},
+    {"SIN", 0, 13},   {"SIZE", 3, 16},  {"SQRT", 0, 14}, {"SUM", 3, 17},   {"SVD", 5, 0},
+    {"TAN", 0, 15},   {"ZEROS", 6, 2},
 };
-// Indices 42..75: the output-count variants, then the operators in the
-// order of their operator codes (NEG .. COMM).
+// Indices 43..77: the variants by output count, PLOT's two-input form,
+// then the operators in the order of their operator codes (NEG .. COMM).
 constexpr Row HiddenRows[] = {
     {"EIG2", 4, 2},  {"LU1", 3, 9},   {"MAX2", 4, 3},  {"MIN2", 4, 4},  {"QR1", 3, 15},
-    {"SIZ2", 4, 5},  {"SVD1", 3, 18}, {"NEG", 0, 16},  {"UMNS", 0, 17}, {"EPOW", 6, 7},
+    {"SIZ2", 4, 5},  {"SVD1", 3, 18}, {"PLT2", 12, 0}, {"NEG", 0, 16},  {"UMNS", 0, 17}, {"EPOW", 6, 7},
     {"ADD", 1, 0},   {"SUB", 1, 1},   {"EMUL", 1, 2},  {"ELDV", 1, 3},  {"ERDV", 1, 4},
     {"EQU", 1, 6},   {"GTR", 1, 7},   {"GEQ", 1, 8},   {"NEQ", 1, 9},   {"LEQ", 1, 10},
     {"LES", 1, 11},  {"AND", 1, 12},  {"OR", 1, 13},   {"TRPO", 3, 19}, {"CNPO", 3, 20},
@@ -53,13 +53,14 @@ constexpr const char* OperatorNames[] = {
 static_assert(sizeof(OperatorNames) / sizeof(OperatorNames[0]) == language::op::None);
 
 // The entries named by OperatorIndex after the operator codes.
-constexpr const char* VariantNames[] = {"MAX", "MAX2", "MIN", "MIN2", "SUM", "SIZE", "SIZ2", "QR",
-                                        "QR1", "LU",   "LU1", "EIG",  "EIG2", "SVD", "SVD1"};
+constexpr const char* VariantNames[] = {"MAX", "MAX2", "MIN", "MIN2", "SUM",  "SIZE", "SIZ2", "QR", "QR1",
+                                        "LU",  "LU1",  "EIG", "EIG2", "SVD", "SVD1", "PLOT", "PLT2"};
 static_assert(28 + sizeof(VariantNames) / sizeof(VariantNames[0]) == OperatorIndexCount);
 
 // Where OperatorIndex keeps the variant indices (after the 28 operator codes).
 enum Variant {
-  vMAX = 28, vMAX2, vMIN, vMIN2, vSUM, vSIZE, vSIZ2, vQR, vQR1, vLU, vLU1, vEIG, vEIG2, vSVD, vSVD1
+  vMAX = 28, vMAX2, vMIN, vMIN2, vSUM, vSIZE, vSIZ2, vQR, vQR1, vLU, vLU1, vEIG, vEIG2, vSVD, vSVD1,
+  vPLOT, vPLT2
 };
 
 int EntryCount = 0;
@@ -157,6 +158,8 @@ int CheckBuiltinCall(std::uint16_t& index, unsigned nin, unsigned nout) {
     else if (is(vLU)) index = OperatorIndex[vLU1];
     else if (is(vQR)) index = OperatorIndex[vQR1];
   }
+  // The one variant by input count: PLOT(X, Y).
+  if (nin == 2 && is(vPLOT)) index = OperatorIndex[vPLT2];
   if ((is(vMAX) || is(vMIN) || is(vSUM)) && nin > 3) return 1;
   if (index > BuiltinCount) {
     control::Bomb(21);

@@ -5,8 +5,8 @@
 // variants by output count, the code generator copies an entry's two bytes
 // into the code, and the interpreter dispatches on them (matops).
 //
-// Index 0 is a sentinel, 1..41 the public names in alphabetical order (the
-// binary search depends on it), 42..75 the variants and the operators.
+// Index 0 is a sentinel, 1..42 the public names in alphabetical order (the
+// binary search depends on it), 43..77 the variants and the operators.
 #pragma once
 #include <cstdint>
 
@@ -27,8 +27,8 @@ enum CallKind : std::uint8_t {
   FN2TO3 = 8,  // no entry
   FN3TO1 = 9,
   FN0TO0 = 10,
-  FN1TO0 = 11, // no entry
-  FN2TO0 = 12, // no entry
+  FN1TO0 = 11, // PLOT(Y)
+  FN2TO0 = 12, // PLOT(X, Y)
   FN3TO0 = 13, // no entry
 };
 }  // namespace kind
@@ -39,26 +39,27 @@ struct BuiltinEntry {
   std::uint8_t code;  // the operation's number within its kind
 };
 
-constexpr int BuiltinCount = 75;     // highest index; index 0 is the sentinel
-constexpr int PublicBuiltins = 41;   // indices 1..41 are the names the user can use
+constexpr int BuiltinCount = 77;     // highest index; index 0 is the sentinel
+constexpr int PublicBuiltins = 42;   // indices 1..42 are the names the user can use
 extern BuiltinEntry BuiltinTable[BuiltinCount + 1];
 
 // Indexed by the operator codes 0..26 (language::op), 0 for code 27; then
 // the indices of MAX, MAX2, MIN, MIN2, SUM, SIZE, SIZ2, QR, QR1, LU, LU1,
-// EIG, EIG2, SVD, SVD1.
-constexpr int OperatorIndexCount = 28 + 15;
+// EIG, EIG2, SVD, SVD1, PLOT, PLT2.
+constexpr int OperatorIndexCount = 28 + 17;
 extern std::uint16_t OperatorIndex[OperatorIndexCount];
 
 // Fills BuiltinTable and OperatorIndex; Bomb 22 if the public names are not
-// 41, Bomb 23 if the table does not end at 75.
+// 42, Bomb 23 if the table does not end at 77.
 void InitBuiltinTable();
 
 // TRUE and the index when the name (first 8 characters, case ignored) is one
-// of the 41 public names; noValue TRUE for kinds 10 and above (PAUSE).
+// of the 42 public names; noValue TRUE for kinds 10 and above (PAUSE, PLOT).
 bool LookupBuiltin(const char* name, std::uint16_t& index, bool& noValue);
 
 // 0 when a call with nin inputs and nout outputs is acceptable; `index` may
-// then name the output-count variant (MAX2, SIZ2, LU1, ...). Otherwise:
+// then name the output-count variant (MAX2, SIZ2, LU1, ...) or, for PLOT
+// with two inputs, PLT2. Otherwise:
 // 1 too many inputs to MAX/MIN/SUM (the F([a b ...]) hint), 2..8 a wrong
 // input count by kind, 9..12 a wrong output count by kind.
 int CheckBuiltinCall(std::uint16_t& index, unsigned nin, unsigned nout);

@@ -8,6 +8,7 @@
 #include "control/errors.h"
 #include "control/qverrors.h"
 #include "display/matrixio.h"
+#include "display/plot.h"
 #include "numeric/columnop.h"
 #include "numeric/eigenval.h"
 #include "numeric/ludecomp.h"
@@ -53,6 +54,9 @@ static_assert(f21MMUL == MatMulCode);
 enum Fn3To1Code { f31RAN3 = 0 };
 // Kind 10: no input, no output.
 enum Fn0To0Code { f00PAUSE = 0 };
+// Kinds 11 and 12: one or two inputs, no output.
+enum Fn1To0Code { f10PLOT = 0 };
+enum Fn2To0Code { f20PLT2 = 0 };
 
 // The format words as numbers: width, then two decimals of digits; a
 // negative number selects scientific notation. SHORTE is the stored value
@@ -268,8 +272,18 @@ void Fn2To3(int, const Matrix&, const Matrix&, Matrix& R1, Matrix& R2, Matrix& R
   R2 = values::EmptyMatrix;
   R3 = values::EmptyMatrix;
 }
-void Fn1To0(int, const Matrix&) {}
-void Fn2To0(int, const Matrix&, const Matrix&) {}
+void Fn1To0(int code, const Matrix& A) {
+  switch (code) {
+    case f10PLOT: display::Plot(A); return;
+    default: control::Bomb(BombUnknownCode); return;
+  }
+}
+void Fn2To0(int code, const Matrix& A, const Matrix& B) {
+  switch (code) {
+    case f20PLT2: display::PlotPair(A, B); return;
+    default: control::Bomb(BombUnknownCode); return;
+  }
+}
 void Fn3To0(int, const Matrix&, const Matrix&, const Matrix&) {}
 
 }  // namespace exec

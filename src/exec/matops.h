@@ -191,13 +191,13 @@ void Fn2To1(int code, const Matrix& A, const Matrix& B, Matrix& R);         // k
 constexpr int MatMulCode = 3;
 void Fn3To1(int code, const Matrix& A, const Matrix& B, const Matrix& C, Matrix& R);  // kind 9
 void Fn0To0(int code);                                                      // kind 10
+void Fn1To0(int code, const Matrix& A);                                     // kind 11 (PLOT)
+void Fn2To0(int code, const Matrix& A, const Matrix& B);                    // kind 12 (PLOT of two)
 
 // Kinds with no built-in assigned: they accept every code and do nothing
 // beyond setting their outputs to EmptyMatrix.
 void Fn2To2(int code, const Matrix& A, const Matrix& B, Matrix& R1, Matrix& R2);               // kind 7
 void Fn2To3(int code, const Matrix& A, const Matrix& B, Matrix& R1, Matrix& R2, Matrix& R3);  // kind 8
-void Fn1To0(int code, const Matrix& A);                                     // kind 11
-void Fn2To0(int code, const Matrix& A, const Matrix& B);                    // kind 12
 void Fn3To0(int code, const Matrix& A, const Matrix& B, const Matrix& C);   // kind 13
 
 }  // namespace exec

@@ -37,7 +37,7 @@ namespace language {
 //
 // The call kinds 0..13 take both bytes from the built-in table entry: the
 // kind is the opcode, the second byte the operation's number in that kind.
-// Kinds 7, 8, 11, 12 and 13 have no built-in assigned and are never
+// Kinds 7, 8 and 13 have no built-in assigned and are never
 // emitted. Loads 23..29 and stores 30..36 follow the reference forms A,
 // A(:), A(:,:), A(:,J), A(K), A(I,:), A(I,J) in that order: a store of a
 // form is the form's load + 7.
@@ -62,8 +62,8 @@ namespace language {
   OPCODE(FN2TO3, 8, 2, B, 1, "fn: two inputs, three outputs (no built-in)")                   \
   OPCODE(FN3TO1, 9, 2, B, -2, "fn: three inputs (lowest first), one output")                  \
   OPCODE(FN0TO0, 10, 2, B, 0, "fn: built-in with no values (PAUSE)")                          \
-  OPCODE(FN1TO0, 11, 2, B, -1, "fn: one input, no output (no built-in)")                      \
-  OPCODE(FN2TO0, 12, 2, B, -2, "fn: two inputs, no output (no built-in)")                     \
+  OPCODE(FN1TO0, 11, 2, B, -1, "fn: one input, no output (PLOT)")                             \
+  OPCODE(FN2TO0, 12, 2, B, -2, "fn: two inputs, no output (PLOT of two)")                     \
   OPCODE(FN3TO0, 13, 2, B, -3, "fn: three inputs, no output (no built-in)")                   \
   OPCODE(CALL, 14, 4, BBB, VarEffect, "fn nargout nargin: call a user function")              \
   OPCODE(RETURN, 15, 1, None, VarEffect, "return from a user function, pushing its outputs")  \

@@ -390,7 +390,7 @@ void Expression() {
 
 // ---- Assignments -------------------------------------------------------------
 
-// target -> Variable subscripts | Unknown | BuiltinFn
+// target -> Variable subscripts | Unknown | BuiltinFn | BuiltinProc (not PAUSE)
 void ParseTarget(Target& t) {
   t = Target{};
   switch (Cur()) {
@@ -408,6 +408,13 @@ void ParseTarget(Target& t) {
     case UserFn:
       SynError(false, 66);
       return;
+    case BuiltinProc:
+      // PAUSE names no variable; PLOT, like the functions, may.
+      if (exec::BuiltinTable[CurrentTokenRecord().value].kind == exec::kind::FN0TO0) {
+        SynError(false, 68);
+        return;
+      }
+      [[fallthrough]];
     case BuiltinFn:
       // A new variable that hides the built-in in this letter case.
       Advance();

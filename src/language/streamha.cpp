@@ -28,17 +28,13 @@ struct Reader {
   void SkipBlanks() {
     while (Ch() == ' ') ++p;
   }
-  // Up to the line feed (or the end), at most cap characters kept.
-  template <int N>
-  void RestOfLine(control::Str<N>& out) {
-    char buf[N + 1];
-    int n = 0;
+  // Up to the line feed (or the end), whole: a file name in it is never cut.
+  void RestOfLine(std::string& out) {
+    out.clear();
     while (Ch() != -1 && Ch() != '\n') {
-      if (n < N) buf[n++] = static_cast<char>(Ch());
+      out.push_back(static_cast<char>(Ch()));
       ++p;
     }
-    buf[n] = 0;
-    out = buf;
   }
 };
 
@@ -91,14 +87,10 @@ void ClassifyStatement(const control::TextRange& range, StatementRecord& record)
     record.kind = skShell;
     ++rd.p;
     rd.SkipBlanks();
-    char prog[control::PathCap + 1];
-    int n = 0;
     while (rd.Ch() != -1 && rd.Ch() != ' ' && rd.Ch() != '\n') {
-      if (n < control::PathCap) prog[n++] = static_cast<char>(rd.Ch());
+      record.program.push_back(static_cast<char>(rd.Ch()));
       ++rd.p;
     }
-    prog[n] = 0;
-    record.program = prog;
     rd.SkipBlanks();
     rd.RestOfLine(record.argument);
     return;

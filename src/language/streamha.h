@@ -7,6 +7,8 @@
 // It owns the current script stream. The statement cycle saves it before a
 // nested script and restores it afterwards (ScriptStream is plain data).
 #pragma once
+#include <string>
+
 #include "control/globals.h"
 #include "control/qvstring.h"
 #include "language/scanner.h"
@@ -23,8 +25,8 @@ enum StatementKind : int {
 
 struct StatementRecord {
   StatementKind kind = skOrdinary;
-  control::PathName program;   // skShell: the program name (65 characters)
-  control::ArgText argument;   // skShell, skCommand: the argument text (80 characters)
+  std::string program;         // skShell: the program name, whole
+  std::string argument;        // skShell, skCommand: the argument text, whole
   int command = 0;             // skCommand: index 1..21 into the command table
   int fileIndex = 0;           // skScript: index into the open-file table
   TokenKind missing = EndOfText;  // skIncomplete: the token still lacking

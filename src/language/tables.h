@@ -11,6 +11,7 @@
 // EnterUserFunction do nothing while ErrorFlag is set.
 #pragma once
 #include "control/globals.h"
+#include "control/qvstring.h"
 #include "values/matrices.h"
 
 namespace language {
@@ -34,7 +35,7 @@ struct UserFunctionEntry {
 
 struct OpenFileEntry {
   char name[9] = {};   // upper case, as looked up
-  char path[66] = {};  // where it was found
+  char path[control::PathCap + 1] = {};  // where it was found, whole
   // The loaded text: TxMin its first character, TxMax its last; the line
   // feeds that frame it lie at TxMin - 1 and TxMax + 1.
   control::TextRange text;

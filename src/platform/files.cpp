@@ -3,11 +3,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,13 +19,19 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "control/qvstring.h"
+
+// Path buffers hold one character more than the longest path the host takes.
+static_assert(control::PathCap == PATH_MAX);
+
 namespace platform {
 
 int MapHostError(int err) {
   switch (err) {
     case 0: return 0;
     case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    // A name too long for the host names no path it can reach.
+    case ENOTDIR: case ENAMETOOLONG: return 3;
     case EMFILE: case ENFILE: return 4;
     case EACCES: case EPERM: case EISDIR: case EEXIST: return 5;
     case EBADF: return 6;
@@ -40,34 +50,44 @@ namespace {
 
 CriticalHandler criticalHandler = nullptr;
 
-// Armed faults: the host error each operation's next call fails with (0: none).
-int armed[7] = {};
+// Armed faults: the host error each operation's call fails with (0: none),
+// and how many calls pass first.
+struct Armed {
+  int err = 0;
+  int after = 0;
+};
+Armed armed[7] = {};
 long long freeSpaceForTests = -1;
 
-// The host error the next call of `op` is to fail with, disarming it.
-int TakeFault(FileOp op) {
-  int& e = armed[static_cast<int>(op)];
-  int err = e;
-  e = 0;
+}  // namespace
+
+// The host error the current call of `op` is to fail with, disarming it.
+int TakeFileFault(FileOp op) {
+  Armed& a = armed[static_cast<int>(op)];
+  if (a.err == 0) return 0;
+  if (a.after > 0) {
+    --a.after;
+    return 0;
+  }
+  const int err = a.err;
+  a.err = 0;
   return err;
 }
 
 // After a failed host call with `err`: whether to repeat it (the critical
 // handler answered Retry). `code` receives the mapped error.
-bool RetryAfter(int err, int& code) {
+bool RetryAfterHostError(int err, int& code) {
   code = MapHostError(err);
   if (!IsCriticalCode(code) || criticalHandler == nullptr) return false;
   return criticalHandler(code) == 'R';
 }
 
-}  // namespace
-
 void SetCriticalHandler(CriticalHandler handler) { criticalHandler = handler; }
 bool IsCriticalCode(int code) { return code >= 113 && code <= 116; }
 
-void FailNextFileOp(FileOp op, int hostErrno) { armed[static_cast<int>(op)] = hostErrno; }
+void FailNextFileOp(FileOp op, int hostErrno, int after) { armed[static_cast<int>(op)] = {hostErrno, after}; }
 void DisarmFileFaults() {
-  for (int& e : armed) e = 0;
+  for (Armed& a : armed) a = {};
   freeSpaceForTests = -1;
 }
 void SetFreeSpaceForTests(long long bytes) { freeSpaceForTests = bytes; }
@@ -191,13 +211,21 @@ void KeepDirectoryListings(bool on) {
 }
 std::uint64_t ListingStamp() { return listingStamp; }
 
-namespace {
-
 // A name that does not exist: "path not found" (3) when a directory that
-// the name needs is missing, else "file not found" (2); "access denied"
-// (5) when a directory on the way may not be searched, since the file may
-// well be there.
-int NotFoundCode(const std::string& name) {
+// the name needs is missing or the name is too long for the host, else
+// "file not found" (2); "access denied" (5) when a directory on the way may
+// not be searched, since the file may well be there.
+int NotFoundCode(const char* path) {
+  const std::string name(path);
+  // A name too long for the host (the whole path, or one of its entries)
+  // names no path it can reach.
+  if (name.size() > static_cast<std::size_t>(control::HostPathMax)) return 3;
+  for (std::size_t from = 0; from <= name.size();) {
+    std::size_t end = name.find('/', from);
+    if (end == std::string::npos) end = name.size();
+    if (end - from > NAME_MAX) return 3;
+    from = end + 1;
+  }
   struct stat st;
   if (::stat(name.c_str(), &st) != 0 && errno == EACCES) return 5;
   std::size_t slash = name.rfind('/');
@@ -206,19 +234,42 @@ int NotFoundCode(const std::string& name) {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
 }
 
-// open(2) under the fault seam and the critical handler.
+namespace {
+
+// open(2) under the fault seam and the critical handler. Every open is
+// made without waiting; what was opened is then checked by its kind (see
+// the header): a regular file goes on in the ordinary blocking mode, a
+// pipe or a device that may be written keeps the non-blocking mode, and
+// anything else is closed again with 5.
 int OpenAs(File& f, FileOp op, const char* name, int flags) {
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
   for (;;) {
-    int err = TakeFault(op);
+    int err = TakeFileFault(op);
     if (err == 0) {
-      f.fd = ::open(name, flags, 0644);
-      if (f.fd >= 0) return 0;
+      f.fd = ::open(name, flags | O_NONBLOCK | O_NOCTTY, 0644);
+      if (f.fd >= 0) break;
       err = errno;
     }
     f.fd = -1;
     int code = 0;
-    if (!RetryAfter(err, code)) return err == ENOENT ? NotFoundCode(name) : code;
+    if (!RetryAfterHostError(err, code)) return err == ENOENT ? NotFoundCode(name) : code;
   }
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) {
+    const int code = MapHostError(errno);
+    ::close(f.fd);
+    f.fd = -1;
+    return code;
+  }
+  if (S_ISREG(st.st_mode)) {
+    const int fl = ::fcntl(f.fd, F_GETFL);
+    if (fl >= 0) ::fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+    return 0;
+  }
+  if (writing && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return 0;
+  ::close(f.fd);
+  f.fd = -1;
+  return 5;
 }
 
 }  // namespace
@@ -229,29 +280,21 @@ int FileCreate(File& f, const char* name) {
 }
 
 int FileAppend(File& f, const char* name) {
-  ForgetDirectoryListings();
-  return OpenAs(f, FileOp::Append, name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
+  return OpenAs(f, FileOp::Append, name, O_WRONLY | O_APPEND | O_CLOEXEC);
 }
 
 int FileOpenRead(File& f, const char* name) {
   std::string s(name);
-  if (!Resolve(s)) { f.fd = -1; return NotFoundCode(s); }
+  if (!Resolve(s)) { f.fd = -1; return NotFoundCode(s.c_str()); }
   if (IsDirectory(s.c_str())) { f.fd = -1; return 5; }
-  // Opened without waiting (a named pipe that no one writes to would hold
-  // the open for ever), then read as any file.
-  const int r = OpenAs(f, FileOp::Open, s.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (r == 0) {
-    const int flags = ::fcntl(f.fd, F_GETFL);
-    if (flags >= 0) ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK);
-  }
-  return r;
+  return OpenAs(f, FileOp::Open, s.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 int FileRead(File& f, void* buf, std::size_t n, std::size_t& got) {
   got = 0;
   if (f.fd < 0) return 6;
   while (got < n) {
-    int err = TakeFault(FileOp::Read);
+    int err = TakeFileFault(FileOp::Read);
     if (err == 0) {
       ssize_t r = ::read(f.fd, static_cast<char*>(buf) + got, n - got);
       if (r == 0) break;
@@ -263,16 +306,43 @@ int FileRead(File& f, void* buf, std::size_t n, std::size_t& got) {
       if (err == EINTR) continue;
     }
     int code = 0;
-    if (!RetryAfter(err, code)) return code;
+    if (!RetryAfterHostError(err, code)) return code;
   }
   return 0;
 }
 
-int FileWrite(File& f, const void* buf, std::size_t n) {
+namespace {
+
+// SIGPIPE is held back while a pipe is written, so that a reader that goes
+// away makes the write fail (EPIPE) instead of ending the program; a
+// SIGPIPE that the write raised is taken off again.
+struct PipeSignalHeld {
+  sigset_t pipe, before;
+  bool wasPending = false;
+  PipeSignalHeld() {
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending = sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~PipeSignalHeld() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!wasPending && sigismember(&pending, SIGPIPE) == 1) {
+      const struct timespec now = {0, 0};
+      sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+};
+
+int WriteAll(File& f, const void* buf, std::size_t n) {
   if (f.fd < 0) return 6;
   std::size_t done = 0;
   while (done < n) {
-    int err = TakeFault(FileOp::Write);
+    int err = TakeFileFault(FileOp::Write);
     if (err == 0) {
       ssize_t r = ::write(f.fd, static_cast<const char*>(buf) + done, n - done);
       if (r == 0) return 112;  // nothing written: the disk is full
@@ -282,17 +352,36 @@ int FileWrite(File& f, const void* buf, std::size_t n) {
       }
       err = errno;
       if (err == EINTR) continue;
+      // A pipe or device (written without waiting) that takes nothing for
+      // a while is not ready; Retry in the critical box waits again.
+      if (err == EAGAIN || err == EWOULDBLOCK) {
+        struct pollfd p = {f.fd, POLLOUT, 0};
+        if (::poll(&p, 1, StallMilliseconds) > 0) continue;  // the write says what came
+        err = ENXIO;
+      }
     }
     int code = 0;
-    if (!RetryAfter(err, code)) return code;
+    if (!RetryAfterHostError(err, code)) return code;
   }
   return 0;
+}
+
+}  // namespace
+
+int FileWrite(File& f, const void* buf, std::size_t n) {
+  if (f.fd < 0) return 6;
+  struct stat st;
+  if (::fstat(f.fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    PipeSignalHeld held;
+    return WriteAll(f, buf, n);
+  }
+  return WriteAll(f, buf, n);
 }
 
 int FileClose(File& f) {
   if (f.fd < 0) return 6;
   for (;;) {
-    int err = TakeFault(FileOp::Close);
+    int err = TakeFileFault(FileOp::Close);
     if (err == 0) {
       int r = ::close(f.fd);
       f.fd = -1;
@@ -300,7 +389,7 @@ int FileClose(File& f) {
       return r < 0 ? MapHostError(errno) : 0;
     }
     int code = 0;
-    if (!RetryAfter(err, code)) {
+    if (!RetryAfterHostError(err, code)) {
       ::close(f.fd);
       f.fd = -1;
       return code;
@@ -322,23 +411,6 @@ int FileTruncate(const char* name, std::int64_t length) {
   if (::stat(name, &st) != 0) return MapHostError(errno);
   if (!S_ISREG(st.st_mode)) return 0;
   return ::truncate(name, static_cast<off_t>(length)) == 0 ? 0 : MapHostError(errno);
-}
-
-int FileReplace(const char* temp, const char* target) {
-  struct stat st;
-  if (::stat(target, &st) == 0 && ::chmod(temp, st.st_mode & 07777) != 0)
-    return MapHostError(errno);
-  for (;;) {
-    int err = TakeFault(FileOp::Rename);
-    if (err == 0) {
-      if (::rename(temp, target) == 0) break;
-      err = errno;
-    }
-    int code = 0;
-    if (!RetryAfter(err, code)) return code;
-  }
-  ForgetDirectoryListings();
-  return 0;
 }
 
 int FileRemove(const char* name) {

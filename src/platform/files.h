@@ -49,23 +49,30 @@ struct File {
 
 // Each returns 0 on success or a mapped error code; a name that does not
 // exist is 2 (file not found), or 3 (path not found) when a directory it
-// needs is missing.
+// needs is missing or the name is too long for the host.
+//
+// No open waits: a named pipe without a partner or a device that is not
+// ready would hold it for ever. Reading takes regular files only (anything
+// else is 5, access denied). Writing takes a regular file, a named pipe or
+// a character device; a pipe without a reader is 114 (not ready, through
+// the critical handler, so that Retry can wait for one); a block device or
+// a socket is 5. A write that a pipe or device takes nothing of for
+// StallMilliseconds is 114 as well.
 int FileCreate(File& f, const char* name);   // create or truncate, for writing
-int FileAppend(File& f, const char* name);   // open for appending (created if missing)
+// Opens an existing file for appending: a missing file is 2 (or 3), never
+// created anew (a diary deleted under the program is reported, not made
+// again without its banner).
+int FileAppend(File& f, const char* name);
 int FileOpenRead(File& f, const char* name); // with the case rule
 int FileRead(File& f, void* buf, std::size_t n, std::size_t& got);
 int FileWrite(File& f, const void* buf, std::size_t n);  // short write -> 112
 int FileClose(File& f);
+constexpr int StallMilliseconds = 2000;
 // The length of an open file (its length when the call is made).
 int FileSize(File& f, std::int64_t& length);
 // Cuts the regular file `name` (exact name) back to `length` bytes; any
 // other kind of file (a device, a pipe) is left alone.
 int FileTruncate(const char* name, std::int64_t length);
-// Puts the written file `temp` in place of `target` (exact names): temp
-// takes target's permission bits when target exists, then is renamed over
-// it. On failure target is left as it was and temp stays for the caller to
-// remove (FileRemove).
-int FileReplace(const char* temp, const char* target);
 int FileRemove(const char* name);                          // exact name
 int FileLength(const char* name, std::int64_t& length);   // with the case rule
 
@@ -90,11 +97,27 @@ bool IsCriticalCode(int code);
 // FailNextFileOp arms the next call of one operation to fail as if the host
 // had reported `hostErrno` (mapped, and put to the critical handler, like a
 // real failure); the operation does nothing else. Each arming covers one
-// call. SetFreeSpaceForTests makes FreeSpace answer `bytes` (a negative
+// call; with `after` the first `after` calls pass and the one after them
+// fails. SetFreeSpaceForTests makes FreeSpace answer `bytes` (a negative
 // value gives the host's answer again). Nothing is armed by default.
+// Create covers every file the services make (the temporary file of a
+// whole-file write included), Write every write, Close every close, Rename
+// every rename.
 enum class FileOp { Create, Open, Read, Write, Append, Rename, Close };
-void FailNextFileOp(FileOp op, int hostErrno);
+void FailNextFileOp(FileOp op, int hostErrno, int after = 0);
 void DisarmFileFaults();
 void SetFreeSpaceForTests(long long bytes);
+
+// ---- For the modules of the file layer ------------------------------------
+//
+// The seam and the handler as the services above use them, for the other
+// modules of the layer (wholefile): TakeFileFault gives the host error an
+// armed fault makes the current call of `op` fail with (0: none);
+// RetryAfterHostError maps `err` into `code` and answers whether to repeat
+// the call (the critical handler answered Retry). A name that does not
+// exist maps by NotFoundCode (2, or 3 when a directory it needs is missing).
+int TakeFileFault(FileOp op);
+bool RetryAfterHostError(int err, int& code);
+int NotFoundCode(const char* name);
 
 }  // namespace platform

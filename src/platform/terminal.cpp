@@ -6,6 +6,8 @@
 #endif
 #include <ncursesw/curses.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -130,6 +132,12 @@ std::atomic<bool> watching{false};
 std::thread watcher;
 
 void Watch() {
+  // A hang-up must interrupt the key read of the main thread, not this
+  // thread's wait.
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &hangUp, nullptr);
   while (watching.load(std::memory_order_relaxed)) {
     WaitForKeyHintCleared();
     if (!watching.load(std::memory_order_relaxed)) break;
@@ -162,6 +170,21 @@ extern "C" void OnFatalSignal(int sig) {
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
+
+// A hang-up taken as the end of the keys (EndKeysOnHangUp). The way out
+// that follows gets HangUpGraceSeconds; after that the alarm ends the
+// program as the hang-up would have.
+constexpr unsigned HangUpGraceSeconds = 5;
+volatile std::sig_atomic_t hungUp = 0;
+void (*onHangUp)() = nullptr;
+
+extern "C" void OnHangUpSignal(int) {
+  hungUp = 1;
+  if (onHangUp != nullptr) onHangUp();
+  ::alarm(HangUpGraceSeconds);
+}
+
+extern "C" void OnHangUpOverdue(int) { OnFatalSignal(SIGHUP); }
 
 }  // namespace
 
@@ -507,7 +530,7 @@ int TerminalBackend::Decode(bool wait) {
       // A blocking read fails at once, again and again, when the terminal
       // has gone (hung up, closed under the program without a SIGHUP):
       // that is the end of the keys, not a reason to read again.
-      if (InputGone()) {
+      if (hungUp != 0 || InputGone()) {
         inputGone_ = true;
         return EndOfKeys;
       }
@@ -579,6 +602,7 @@ int TerminalBackend::NextKey(bool wait) {
 }
 
 int TerminalBackend::ReadKey() {
+  if (hungUp != 0) inputGone_ = true;
   if (inputGone_) return EndOfKeys;
   int k = pending_;
   pending_ = -1;
@@ -592,11 +616,23 @@ int TerminalBackend::ReadKey() {
 void TerminalBackend::Bell() { beep(); }
 
 bool TerminalBackend::KeyWaiting() {
-  if (!open_ || inputGone_) return false;
+  if (!open_ || inputGone_ || hungUp != 0) return false;
   if (pending_ >= 0) return true;
   if (NowMs() - lastPresent_ >= PresentEveryMs) Present();
   pending_ = NextKey(false);
   return pending_ >= 0;
 }
+
+void EndKeysOnHangUp(void (*hook)()) {
+  onHangUp = hook;
+  // Without SA_RESTART, so that a key read waiting for the terminal returns.
+  struct sigaction action {};
+  action.sa_handler = OnHangUpSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGHUP, &action, nullptr);
+  std::signal(SIGALRM, OnHangUpOverdue);
+}
+
+bool HungUp() { return hungUp != 0; }
 
 }  // namespace platform

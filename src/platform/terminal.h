@@ -24,6 +24,15 @@
 
 namespace platform {
 
+// Instead of ending the program, a hang-up (SIGHUP) after this call ends
+// the keys: ReadKey answers EndOfKeys from then on, so that the console
+// ends the program as QUIT does, and `hook` (async-signal-safe; may be
+// null) runs in the handler. The program then raises SIGHUP again itself
+// (HungUp tells it to); if it has not within a few seconds, an alarm
+// restores the terminal and raises it. Call after the terminal is open.
+void EndKeysOnHangUp(void (*hook)());
+bool HungUp();
+
 class TerminalBackend : public ScreenBackend {
  public:
   // Takes over the terminal; false (nothing changed) when standard input

@@ -11,16 +11,6 @@
 namespace {
 
 fuzz::KeyFeed feed;
-int statements = 0;
-int dryStatements = 0;
-
-// Top-level statements of one input: enough for any real sequence of keys.
-constexpr int MaxStatements = 200;
-
-bool Next() {
-  if (++statements > MaxStatements) return false;
-  return !feed.Dry() || ++dryStatements <= 2;
-}
 
 }  // namespace
 
@@ -31,9 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   feed.Clear();
-  feed.breakWhenDry = true;
-  statements = dryStatements = 0;
   feed.Bytes(data, size);
-  fuzz::RunFullScreen(feed, Next);
+  fuzz::RunKeySession(feed);
   return 0;
 }

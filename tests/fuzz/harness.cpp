@@ -244,9 +244,34 @@ void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session)
   feed.dryReads = 0;
   feed.held = true;
   BeginSession(false, &feed, stdin, session);
+  if (!session.earlier.empty() &&
+      !console::PlaceEarlierText(session.earlier.data(), static_cast<int>(session.earlier.size())))
+    Fail("the earlier text was not placed");
   feed.held = false;
   control::RunSession(next);
   EndSession();
+}
+
+namespace {
+
+KeyFeed* keySessionFeed = nullptr;
+int keyStatements = 0;
+int dryStatements = 0;
+constexpr int MaxKeyStatements = 200;
+
+bool NextKeyStatement() {
+  if (++keyStatements > MaxKeyStatements) return false;
+  return !keySessionFeed->Dry() || ++dryStatements <= 2;
+}
+
+}  // namespace
+
+void RunKeySession(KeyFeed& feed, const SessionOptions& session) {
+  keySessionFeed = &feed;
+  keyStatements = dryStatements = 0;
+  feed.breakWhenDry = true;
+  RunFullScreen(feed, NextKeyStatement, session);
+  keySessionFeed = nullptr;
 }
 
 }  // namespace fuzz

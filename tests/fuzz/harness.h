@@ -67,11 +67,19 @@ void RunLineMode(const std::uint8_t* text, std::size_t size);
 struct SessionOptions {
   std::size_t heap = SessionHeap;
   bool watchdog = true;  // breaks a session after 10 ms of CPU time
+  // Text placed above the first prompt, as the transcript kept from a last
+  // session is (whole lines, as console::PlaceEarlierText takes them).
+  std::string earlier;
 };
 
 // One full-screen session on the headless screen reading `feed`. Before
 // each top-level statement next() is asked whether to go on (it may queue
 // the statement's keys).
 void RunFullScreen(KeyFeed& feed, bool (*next)(), const SessionOptions& session = {});
+
+// A full-screen session of the keys queued in `feed` (breakWhenDry set):
+// top-level statements while keys are left, two more once the feed is dry,
+// and no more than 200 in all (enough for any real sequence of keys).
+void RunKeySession(KeyFeed& feed, const SessionOptions& session = {});
 
 }  // namespace fuzz

@@ -6,7 +6,7 @@
 #                                             tests/fuzz/corpus/ (commit them)
 #   tests/fuzz/run.sh --repro TARGET FILE     run one input and show what it does
 #
-# TARGET is statements, mfile or keys (default all three, run side by side).
+# TARGET is statements, mfile, keys or kept (default all four, run side by side).
 # QV_FUZZ_JOBS=N runs N fuzzer processes per target (default 1), sharing
 # that target's corpus: each takes up what the others find. Each run starts
 # from the committed corpus plus seeds from the golden cases, with the
@@ -34,7 +34,7 @@ if [ "${1:-}" = "--merge" ]; then merge=1; shift; fi
 secs=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(statements mfile keys)
+[ ${#targets[@]} -gt 0 ] || targets=(statements mfile keys kept)
 
 make -C "$root" -s fuzz >/dev/null
 
@@ -61,10 +61,17 @@ seeds() {
     statements) cp "$root"/tests/golden/*.in "$dir"/ ;;
     mfile) cp "$root"/tests/golden/*.m "$dir"/ ;;
     keys) for f in "$root"/tests/golden/*.in; do tr '\n' '\r' < "$f" > "$dir/$(basename "$f")"; done ;;
+    # A kept session (a statement, a displayed matrix, an error header),
+    # the 0 that ends the file, then keys.
+    kept) for f in "$root"/tests/golden/*.in; do
+            { printf '\3\r\n\1#>\7x = [1 2; 3 4]\r\n\r\n\3x = \r\n\5[ 1.000 2.000\r\n 3.000 4.000 ]\6\r\n'
+              printf '\2<2>\4: File not found\r\n\0'
+              tr '\n' '\r' < "$f"; } > "$dir/$(basename "$f")"
+          done ;;
   esac
 }
 
-maxlen() { case $1 in keys) echo 2048 ;; *) echo 4096 ;; esac; }
+maxlen() { case $1 in keys) echo 2048 ;; kept) echo 8192 ;; *) echo 4096 ;; esac; }
 
 jobs=${QV_FUZZ_JOBS:-1}
 pids=()

@@ -13,7 +13,7 @@ dir=$(temp_dir)
 for term in xterm-256color screen; do
   tmux -L "$sock" kill-session -t "$session" 2>/dev/null
   tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
-    "cd '$dir' && TERM=$term '$prog'; echo EXITED:\$?; stty -a | tr ' ' '\n' | grep -x -e echo -e icanon | tr '\n' ' '; echo; sleep 5"
+    "cd '$dir' && TERM=$term '$prog' --fresh; echo EXITED:\$?; stty -a | tr ' ' '\n' | grep -x -e echo -e icanon | tr '\n' ' '; echo; sleep 5"
   wait_for 'WELCOME TO QORVELD'
   keys Space
   wait_for '\[F3\] Recall'

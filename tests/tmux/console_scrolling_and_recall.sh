@@ -59,7 +59,7 @@ wait_for 'EXITED:0'
 # sequences still work.
 tmux -L "$sock" kill-session -t "$session"
 tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
-  "cd '$dir' && TERM=screen '$prog'; echo EXITED:\$?; sleep 5"
+  "cd '$dir' && TERM=screen '$prog' --fresh; echo EXITED:\$?; sleep 5"
 wait_for 'WELCOME TO QORVELD'
 keys Space
 wait_for '\[F3\] Recall'
@@ -78,7 +78,7 @@ wait_for 'EXITED:0'
 # A terminal of 8 colours still shows the key line on red.
 tmux -L "$sock" kill-session -t "$session"
 tmux -L "$sock" new-session -d -s "$session" -x 100 -y 30 \
-  "cd '$dir' && TERM=xterm '$prog'; echo EXITED:\$?; sleep 5"
+  "cd '$dir' && TERM=xterm '$prog' --fresh; echo EXITED:\$?; sleep 5"
 wait_for 'WELCOME TO QORVELD'
 keys Space
 wait_for '\[F3\] Recall'

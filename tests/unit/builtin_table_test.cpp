@@ -29,9 +29,10 @@ class BuiltinTableTest : public ::testing::Test {
 TEST_F(BuiltinTableTest, PublicNamesStandInOrder) {
   EXPECT_STREQ(BuiltinTable[0].name, "....");
   EXPECT_STREQ(BuiltinTable[1].name, "ABS");
-  EXPECT_STREQ(BuiltinTable[41].name, "ZEROS");
-  EXPECT_STREQ(BuiltinTable[42].name, "EIG2");
-  EXPECT_STREQ(BuiltinTable[75].name, "COMM");
+  EXPECT_STREQ(BuiltinTable[28].name, "PLOT");
+  EXPECT_STREQ(BuiltinTable[42].name, "ZEROS");
+  EXPECT_STREQ(BuiltinTable[43].name, "EIG2");
+  EXPECT_STREQ(BuiltinTable[77].name, "COMM");
   for (int i = 2; i <= exec::PublicBuiltins; ++i)
     EXPECT_LT(control::StrCompare(BuiltinTable[i - 1].name, BuiltinTable[i].name), 0) << i;
 }
@@ -44,9 +45,10 @@ TEST_F(BuiltinTableTest, Lookup) {
     bool noValue;
   };
   const Case cases[] = {
-      {"abs", true, 1, false},    {"ZEROS", true, 41, false}, {"Pause", true, 26, true},
-      {"pi", true, 27, false},    {"shortE", true, 33, false}, {"SIN", true, 35, false},
-      {"sinx", false, 0, false},  {"EIG2", false, 0, false},   // variants have no public name
+      {"abs", true, 1, false},    {"ZEROS", true, 42, false}, {"Pause", true, 26, true},
+      {"pi", true, 27, false},    {"plot", true, 28, true},    {"shortE", true, 34, false},
+      {"SIN", true, 36, false},   {"sinx", false, 0, false},
+      {"EIG2", false, 0, false},  {"PLT2", false, 0, false},   // variants have no public name
       {"ADD", false, 0, false},   {"", false, 0, false},       {"....", false, 0, false},
       {"zerosabcd", false, 0, false},
   };
@@ -79,6 +81,7 @@ TEST_F(BuiltinTableTest, OperatorIndexReachesTheOperatorEntries) {
   EXPECT_EQ(OperatorIndex[op::None], 0);
   EXPECT_STREQ(BuiltinTable[OperatorIndex[28]].name, "MAX");
   EXPECT_STREQ(BuiltinTable[OperatorIndex[42]].name, "SVD1");
+  EXPECT_STREQ(BuiltinTable[OperatorIndex[44]].name, "PLT2");
 }
 
 TEST_F(BuiltinTableTest, CallChecksAndVariants) {
@@ -98,6 +101,9 @@ TEST_F(BuiltinTableTest, CallChecksAndVariants) {
       {"PI", 1, 1, 2, "PI"},       {"ATAN2", 2, 1, 0, "ATAN2"}, {"ATAN2", 1, 1, 4, "ATAN2"},
       {"ONES", 2, 1, 0, "ONES"},   {"PAUSE", 0, 0, 0, "PAUSE"}, {"PAUSE", 1, 0, 5, "PAUSE"},
       {"PAUSE", 0, 1, 12, "PAUSE"}, {"ABS", 1, 0, 9, "ABS"},    {"EIG", 1, 3, 9, "EIG"},
+      // PLOT takes one input or two (its variant PLT2), and gives nothing.
+      {"PLOT", 1, 0, 0, "PLOT"},   {"PLOT", 2, 0, 0, "PLT2"},   {"PLOT", 0, 0, 6, "PLOT"},
+      {"PLOT", 3, 0, 6, "PLOT"},   {"PLOT", 1, 1, 12, "PLOT"},  {"PLOT", 2, 1, 12, "PLT2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " " << c.nin << " " << c.nout);

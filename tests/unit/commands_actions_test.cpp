@@ -1,6 +1,7 @@
 // The commands carried out so far.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 
 #include "env/commands.h"
 #include "env/qvdos.h"
+#include "env/textbuff.h"
 #include "snapshot_backend.h"
 #include "console_fixture.h"
 #include "snapshot_fixture.h"
@@ -169,6 +171,96 @@ TEST_F(CommandActions, TypeAndEditLeaveTheirRequests) {
     language::ClearUserFunctions();
   }
   console::ListRequest = console::EditRequest = false;
+}
+
+// TYPE and EDIT take a path of any length the host takes whole, two
+// directories deep beyond 65 characters.
+TEST_F(CommandActions, TypeAndEditTakeALongPathWhole) {
+  const std::string deep = std::string(100, 'a') + "/" + std::string(100, 'b');
+  std::filesystem::create_directories(dir_ / deep);
+  WriteFile(deep + "/notes.txt", "text\n");
+  WriteFile(deep + "/fn.m", "x = 1\n");
+  struct Case {
+    const char* word;
+    std::string arg, file;
+  };
+  const Case cases[] = {{"TYPE", deep + "/notes.txt find", deep + "/notes.txt"},
+                        {"EDIT", deep + "/notes.txt", deep + "/notes.txt"},
+                        {"EDIT", deep + "/fn", deep + "/fn.m"},
+                        {"TYPE", (dir_ / deep / "fn.m").string(), (dir_ / deep / "fn.m").string()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    console::ListRequest = console::EditRequest = false;
+    Run(c.word, c.arg.c_str());
+    EXPECT_TRUE(console::ListRequest || console::EditRequest);
+    EXPECT_EQ(console::RequestFile.c_str(), c.file);
+  }
+  console::ListRequest = console::EditRequest = false;
+}
+
+// A name beyond the host's limit is refused with the system's error for a
+// path that cannot be reached, and never cut: here its first 4095
+// characters name an existing file and an existing directory, which the
+// commands must leave alone.
+TEST_F(CommandActions, ANameBeyondTheHostsLimitIsRefusedNotCut) {
+  // Directories of 200 characters down to a path of exactly the host's
+  // longest for a file and for a directory beside it.
+  std::filesystem::path parent = dir_;
+  while (parent.string().size() + 1 + 200 + 1 + 100 < static_cast<std::size_t>(control::HostPathMax)) {
+    parent /= std::string(200, 'd');
+    std::filesystem::create_directory(parent);
+  }
+  const std::size_t room = control::HostPathMax - parent.string().size() - 1;
+  const std::string file = (parent / std::string(room, 'f')).string();
+  const std::string dir = (parent / std::string(room, 'e')).string();
+  ASSERT_EQ(file.size(), static_cast<std::size_t>(control::HostPathMax));
+  std::filesystem::create_directory(dir);
+  std::ofstream(file) << "keep\n";
+  const std::string tail(905, 'y');
+  struct Case {
+    const char* word;
+    std::string arg;
+    const char* report;  // in the transcript ("" for the requests)
+  };
+  const Case cases[] = {
+      {"SAVEAS", file + tail, " Failure saving transcript. Try again."},
+      {"DIARY", file + tail, "Trouble opening file. (Illegal path name?) No diary Opened."},
+      {"CHDIR", dir + tail, "Failed to change directory to "},
+      {"DIR", dir + tail, "Trouble listing directory of "},
+      {"TYPE", file + tail, ""},
+      {"EDIT", file + tail, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const int mark = console::Editor().btx;
+    console::ListRequest = console::EditRequest = false;
+    Run(c.word, c.arg.c_str());
+    const std::string t = TranscriptFrom(mark);
+    if (c.report[0] != 0) {
+      EXPECT_NE(t.find(c.report), std::string::npos) << t.substr(0, 200);
+      if (std::string(c.word) != "DIARY") {
+        EXPECT_NE(t.find("Path not found"), std::string::npos);
+      }
+    } else {
+      // The request names the whole (too long) name, not the existing file.
+      EXPECT_TRUE(console::ListRequest || console::EditRequest);
+      EXPECT_GT(std::strlen(console::RequestFile.c_str()), file.size());
+    }
+    EXPECT_FALSE(env::DiaryOpen);
+    EXPECT_EQ(std::filesystem::current_path(), dir_);
+    std::ifstream f(file);
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "keep\n");
+  }
+  console::ListRequest = console::EditRequest = false;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(parent), {}), 2);  // nothing made
+  // What the lister then reports for TYPE and EDIT: the path is not found.
+  control::TextRange text;
+  int result = 0;
+  const int mark = console::Editor().btx;
+  env::LoadText((file + tail).c_str(), 0, text, result);
+  EXPECT_EQ(result, env::ltCannotOpen);
+  EXPECT_NE(TranscriptFrom(mark).find("Path not found"), std::string::npos);
 }
 
 TEST_F(CommandActions, EditOfAMissingFileAsksBeforeCreatingIt) {

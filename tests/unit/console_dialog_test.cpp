@@ -333,13 +333,21 @@ TEST_F(Dialogs, DiaryInputBoxShowsTheCurrentName) {
   EXPECT_NE(screen.snaps.back().rows[11].find("Name your Diary File:  notes.txt"), std::string::npos);
 }
 
-TEST_F(Dialogs, CommandsAreCutAt51) {
+// The field takes 51 characters and the command holds all of them after
+// its word; a default longer than the field (a deep current directory) is
+// shown cut and submitted whole.
+TEST_F(Dialogs, MenuCommandsKeepTheWholeName) {
   Keys({'L'});
-  Type(std::string(60, 'n').c_str());
-  Keys({KeyEnter});
-  std::string c = MainMenu();
-  EXPECT_EQ(c.size(), 51u);
-  EXPECT_EQ(c, "TYPE " + std::string(46, 'n'));
+  Type(std::string(51, 'n').c_str());  // the field is full: the edit ends
+  EXPECT_EQ(MainMenu(), "TYPE " + std::string(51, 'n'));
+
+  const std::string saved = env::SearchPath;
+  env::SearchPath = std::string(200, 'p') + ";" + std::string(100, 'q');
+  Keys({'C', '3', KeyEnter});
+  EXPECT_EQ(MainMenu(), "QVPATH  " + env::SearchPath);
+  Keys({'C', '3', console::KeyEnd, 'x', KeyEnter});
+  EXPECT_EQ(MainMenu(), "QVPATH  x") << "an edit of a default longer than the field starts afresh";
+  env::SearchPath = saved;
 }
 
 TEST_F(Dialogs, SubMenusSitAtTheirPlacements) {

@@ -146,6 +146,33 @@ TEST_F(Screen, EditLine) {
   }
 }
 
+// A default longer than the field (a long path): shown cut to the field,
+// kept whole by Enter, replaced when the first key would edit it.
+TEST_F(Screen, EditLineKeepsALongDefaultWhole) {
+  using namespace console;
+  const struct {
+    int first;
+    const char* result;
+  } longCases[] = {{KeyEnter, "/a/long/path"}, {KeyEnd, "x"}, {KeyBackspace, "x"}, {'y', "yx"}};
+  for (const auto& c : longCases) {
+    SCOPED_TRACE(c.result);
+    char s[24] = "/a/long/path";
+    backend.QueueKey(c.first);
+    if (c.first != KeyEnter) {
+      backend.QueueKey('x');
+      backend.QueueKey(KeyEnter);
+    }
+    platform::SetCursor(3, 2);
+    EditLine(s, 4);
+    EXPECT_STREQ(s, c.result);
+  }
+  char s[24] = "/a/long/path";
+  backend.QueueKey(KeyEnter);
+  platform::SetCursor(3, 2);
+  EditLine(s, 4);
+  EXPECT_EQ(Row(1, 2, 7), "/a/l  ");
+}
+
 TEST_F(Screen, GetKeyHandsBackTheCharacter) {
   using namespace console;
   const struct {

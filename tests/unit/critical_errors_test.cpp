@@ -7,6 +7,7 @@
 
 #include "env/critical.h"
 #include "env/textbuff.h"
+#include "platform/wholefile.h"
 #include "snapshot_fixture.h"
 
 namespace {
@@ -53,7 +54,7 @@ class CriticalErrors : public SnapshotTest {
         return r == 0 && got != 3 ? -1 : r;
       }
       case FileOp::Write: {
-        platform::FileAppend(f, "w.txt");
+        platform::FileCreate(f, "w.txt");
         int r = platform::FileWrite(f, "abc", 3);
         platform::FileClose(f);
         return r;
@@ -61,11 +62,8 @@ class CriticalErrors : public SnapshotTest {
       case FileOp::Close:
         platform::FileCreate(f, "k.txt");
         return platform::FileClose(f);
-      case FileOp::Rename: {
-        platform::FileCreate(f, "tmp.txt");
-        platform::FileClose(f);
-        return platform::FileReplace("tmp.txt", "c.txt");
-      }
+      case FileOp::Rename:
+        return platform::WriteWholeFile("c.txt", "abc", 3);
     }
     return -1;
   }
@@ -123,6 +121,7 @@ TEST_F(CriticalErrors, OtherFailuresAreReturnedWithoutAsking) {
     EXPECT_EQ(screen.shots.size(), mark);
   }
   // Each arming covers one call.
+  std::ofstream("c.txt") << "abc";
   EXPECT_EQ(Do(FileOp::Append), 0);
 }
 

@@ -144,16 +144,18 @@ TEST_F(Diary, OneDiaryAtATimeAndClosingNone) {
 }
 
 TEST_F(Diary, AFileThatCannotBeMadeOpensNoDiary) {
-  const std::string longName(70, 'n');
-  for (const std::string& name : {std::string("nodir/x.txt"), longName}) {
-    SCOPED_TRACE(name);
+  // A full path beyond the host's limit, and a name longer than a
+  // directory entry takes.
+  const std::string tooLong(control::HostPathMax, 'n'), entryTooLong(300, 'n');
+  for (const std::string& name : {std::string("nodir/x.txt"), tooLong, entryTooLong}) {
+    SCOPED_TRACE(name.size());
     env::OpenDiary(name.c_str());
     EXPECT_FALSE(env::DiaryOpen);
     EXPECT_NE(Transcript().find("Trouble opening file. (Illegal path name?) No diary Opened."), std::string::npos);
   }
-  // A full path longer than a path holds is refused rather than cut to
-  // another file's name.
-  EXPECT_FALSE(std::filesystem::exists(dir_ / longName.substr(0, 40)));
+  // Refused rather than cut to another file's name.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_NE(entry.path().filename().string()[0], 'n') << entry.path();
 }
 
 // The warnings come one per check, in order: 900 bytes free warns of 5000

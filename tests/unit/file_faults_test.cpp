@@ -104,12 +104,7 @@ TEST_F(FileFaults, ALoadThatFailsIsReportedAndShowsNothing) {
     const std::size_t heap = platform::HeapAllocated();
     const std::size_t mark = Transcript().size(), shots = screen.shots.size();
     RunWithFault(c.statement, c.fault);
-    const std::string t = Since(mark);
-    std::size_t at = 0;
-    for (const std::string& r : c.reports) {
-      at = t.find(r, at);
-      EXPECT_NE(at, std::string::npos) << r << " in\n" << t;
-    }
+    session_test::ExpectInOrder(Since(mark), c.reports);
     EXPECT_EQ(CriticalBoxShown(shots), c.critical);
     EXPECT_FALSE(Shown("Listing t.txt", shots));
     EXPECT_FALSE(Shown("Editing t.txt", shots));
@@ -213,8 +208,8 @@ TEST_F(FileFaults, ASaveRetriedAfterACriticalErrorIsSaved) {
 // ---- SAVEAS ---------------------------------------------------------------------------
 
 // A failed SAVEAS says so with the DOS error and writes no saved banner; a
-// file it was to be appended to stays as it was, and a file written anew
-// holds no half of the transcript.
+// file it was to be appended to or to be overwritten stays as it was, byte
+// for byte, and a new name is left without a file.
 TEST_F(FileFaults, AFailedSaveasIsReportedAndLeavesNoHalfFile) {
   const std::string old = "an older transcript\r\n";
   struct Case {
@@ -252,13 +247,12 @@ TEST_F(FileFaults, AFailedSaveasIsReportedAndLeavesNoHalfFile) {
     EXPECT_NE(t.find("<" + std::to_string(c.code) + ">\x04: ", failure), std::string::npos) << t;
     EXPECT_EQ(t.find("Transcript to here saved on"), std::string::npos) << t;
     EXPECT_EQ(CriticalBoxShown(shots), c.fault.keys.size() == 1);
-    const bool untouched = c.choice == 'A' || c.fault.op == FileOp::Create;
-    if (untouched) {
-      EXPECT_EQ(ReadFile("s.txt"), c.exists ? old : "") << "the file stays as it was";
-      EXPECT_EQ(std::filesystem::exists("s.txt"), c.exists);
-    } else {
-      EXPECT_EQ(ReadFile("s.txt"), "") << "no half of the transcript";
-    }
+    // Appended to or written anew: the old file byte for byte, and on a
+    // new name no file at all.
+    EXPECT_EQ(ReadFile("s.txt"), c.exists ? old : "") << "the file stays as it was";
+    EXPECT_EQ(std::filesystem::exists("s.txt"), c.exists);
+    for (const std::string& name : Names())
+      EXPECT_EQ(name.find(".qvsave"), std::string::npos) << "no temporary file is left behind";
     ExpectItGoesOn();
   }
   // And with the fault gone, the same command saves.

@@ -267,26 +267,21 @@ TEST_F(ListerTest, SavingKeepsThePermissionBits) {
   struct stat st;
   ASSERT_EQ(::stat("e.txt", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  char temp[100];
-  SaveTempName("e.txt", temp, 99);
-  EXPECT_FALSE(std::filesystem::exists(temp)) << "no temporary file is left behind";
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find(".qvsave"), std::string::npos) << "no temporary file is left behind";
 }
 
 TEST_F(ListerTest, AFailedSaveLeavesTheFileAndAsksAgain) {
   const std::string original = "keep\r\nthis\r\n";
   Write("e.txt", original);
-  char temp[100];
-  SaveTempName("e.txt", temp, 99);
-  EXPECT_EQ(std::string(temp), ".e.txt.qvsave");
-  // A directory where the temporary file must be made: the save fails even
-  // for a user whom permission bits do not stop.
-  std::filesystem::create_directory(temp);
+  // A read-only file: the save is refused, even for a user whom permission
+  // bits do not stop.
+  ::chmod("e.txt", 0444);
   Keys({'z', KeyAltS});        // fails
   Keys({KeyAltX, 'y'});        // asks, fails again: the editor stays open
   Keys({KeyAltX, 'n'});        // asks again; no leaves
   Edit("e.txt");
   EXPECT_EQ(Read("e.txt"), original) << "the file on disk stays byte for byte";
-  EXPECT_TRUE(std::filesystem::is_directory(temp));
   ASSERT_EQ(screen.snaps.size(), 6u);
   const Snap& afterSave = screen.snaps[2];
   EXPECT_TRUE(afterSave.editor.modified);

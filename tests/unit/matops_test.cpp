@@ -241,7 +241,7 @@ namespace {
 
 // Every entry of the built-in table reaches an operation of its kind: no
 // dispatch falls through to the internal-failure report. (PAUSE waits for
-// a key and is left out.)
+// a key and PLOT writes into the transcript: they are left out here.)
 TEST_F(MatopsTest, EveryTableEntryHasItsOperation) {
   exec::InitBuiltinTable();
   const int bombs = control::BombCount();
@@ -259,7 +259,9 @@ TEST_F(MatopsTest, EveryTableEntryHasItsOperation) {
       case exec::kind::FN1TO3: exec::Fn1To3(e.code, X, R1, R2, R3); break;
       case exec::kind::FN2TO1: exec::Fn2To1(e.code, X, Y, R1); break;
       case exec::kind::FN3TO1: exec::Fn3To1(e.code, X, Y, Z, R1); break;
-      case exec::kind::FN0TO0: break;
+      case exec::kind::FN0TO0:
+      case exec::kind::FN1TO0:
+      case exec::kind::FN2TO0: break;
       default: ADD_FAILURE() << e.name << " has kind " << int(e.kind); break;
     }
     EXPECT_EQ(control::BombCount(), bombs) << e.name;

@@ -124,10 +124,12 @@ class DosServices : public snapshot_test::SnapshotTest {
 
 TEST_F(DosServices, ExpandPathGivesTheFullPath) {
   struct Case {
-    const char* name;
+    std::string name;
     std::string path;
   };
+  const std::string longName = std::string(120, 'y') + "/" + std::string(120, 'z');
   const Case cases[] = {{"diary.", Cwd() + "/diary."},
+                        {longName, Cwd() + "/" + longName},  // whole, far beyond 65
                         {"c:x.M", Cwd() + "/x.M"},  // the drive is dropped, the case kept
                         {"\\abs\\f.m", "/abs/f.m"},
                         {"/abs", "/abs"},
@@ -138,12 +140,16 @@ TEST_F(DosServices, ExpandPathGivesTheFullPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     char path[control::PathCap + 1];
-    ASSERT_TRUE(env::ExpandPath(c.name, path));
+    ASSERT_TRUE(env::ExpandPath(c.name.c_str(), path));
     EXPECT_EQ(path, c.path);
   }
+  // Too long for the host once the current directory is put before it.
   char path[control::PathCap + 1];
-  EXPECT_FALSE(env::ExpandPath(std::string(60, 'y').c_str(), path)) << "too long for a path";
+  const std::string tooLong(control::HostPathMax - Cwd().size(), 'y');
+  EXPECT_FALSE(env::ExpandPath(tooLong.c_str(), path)) << "too long for a path";
   EXPECT_STREQ(path, "");
+  ASSERT_TRUE(env::ExpandPath(tooLong.substr(1).c_str(), path));
+  EXPECT_EQ(std::strlen(path), static_cast<std::size_t>(control::HostPathMax));
 }
 
 // At start-up: the command processor from COMSPEC, else SHELL, else
@@ -184,16 +190,17 @@ TEST_F(DosServices, StartUpState) {
 
 TEST_F(DosServices, NextPathElementWalksTheSearchPath) {
   const std::string saved = env::SearchPath.c_str();
-  env::SearchPath = ";c:/lib;;d:\\m\\;x";
+  const std::string longEntry = "/" + std::string(150, 'p') + "/" + std::string(150, 'q');
+  env::SearchPath = ";c:/lib;;d:\\m\\;" + longEntry + ";x";
   int pos = 0;
   std::vector<std::string> got;
   for (;;) {
-    char element[control::PathCap + 2];
+    std::string element;
     env::NextPathElement(element, pos);
-    if (element[0] == 0) break;
+    if (element.empty()) break;
     got.push_back(element);
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"c:/lib/", "d:/m/", "x/"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"c:/lib/", "d:/m/", longEntry + "/", "x/"}));
   env::SearchPath = saved.c_str();
 }
 
@@ -234,20 +241,20 @@ TEST_F(DosServices, ChangeDirAndItsResults) {
     SCOPED_TRACE(c.dir);
     env::ChangeDir(c.dir);
     EXPECT_EQ(env::DosResult, c.result);
-    char now[control::PathCap + 1];
+    std::string now;
     env::GetCurrentDir(now);
     EXPECT_EQ(now, c.after);
   }
 }
 
-// CHDIR alone and QUIT go back to a start-up directory of any length; a
-// file search never tries a candidate cut to fit a path.
+// CHDIR alone and QUIT go back to a start-up directory of any length, and
+// the file search finds a file there by its whole path.
 TEST_F(DosServices, ALongStartDirectoryIsKeptWhole) {
   const std::string saved = env::StartDirectory.c_str();
-  const std::filesystem::path deep = dir_ / std::string(40, 'd') / std::string(40, 'e');
+  const std::filesystem::path deep = dir_ / std::string(100, 'd') / std::string(100, 'e');
   std::filesystem::create_directories(deep);
   std::ofstream(deep / "f.m") << "x";
-  std::ofstream(dir_ / std::string(40, 'd') / "f.m") << "x";
+  std::ofstream(dir_ / std::string(100, 'd') / "f.m") << "x";
   env::StartDirectory = deep.c_str();
   env::InitCommands();
   int chdir = 0;
@@ -257,7 +264,8 @@ TEST_F(DosServices, ALongStartDirectoryIsKeptWhole) {
   EXPECT_EQ(std::filesystem::current_path(), deep);
   env::ChangeDir(dir_.c_str());
   char name[control::PathCap + 1] = "f.m";
-  EXPECT_FALSE(env::FindOnPath(name)) << name;  // the start-up directory's path is too long
+  EXPECT_TRUE(env::FindOnPath(name));
+  EXPECT_EQ(name, (deep / "f.m").string());
   env::Quit();
   EXPECT_EQ(std::filesystem::current_path(), deep);
   env::QuitFlag = false;
@@ -269,12 +277,12 @@ TEST_F(DosServices, ListDirectoryCompletesThePatternAndCountsBeyondItsRoom) {
   Files("many", "f", 1000, 599);
   std::ofstream(dir_ / "many" / ".hidden") << "";
   static env::DirEntry entries[501];
-  char pattern[control::PathCap + 1] = "many";
+  std::string pattern = "many";
   int count = 0;
   env::ListDirectory(pattern, entries, 501, count);
   EXPECT_EQ(env::DosResult, 0);
   EXPECT_EQ(count, 600);  // every match counted, the hidden one left out
-  EXPECT_STREQ(pattern, (Cwd() + "/many/*").c_str());
+  EXPECT_EQ(pattern, Cwd() + "/many/*");
   EXPECT_STREQ(entries[0], "f1000");
   EXPECT_STREQ(entries[500], "f1500");
 
@@ -293,13 +301,13 @@ TEST_F(DosServices, ListDirectoryCompletesThePatternAndCountsBeyondItsRoom) {
                         {"", Cwd() + "/*", 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
-    control::StrAssign(pattern, control::PathCap, c.pattern);
+    pattern = c.pattern;
     env::ListDirectory(pattern, entries, 501, count);
     EXPECT_EQ(pattern, c.completed);
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(env::DosResult, c.result);
   }
-  control::StrAssign(pattern, control::PathCap, "many/sub*");
+  pattern = "many/sub*";
   env::ListDirectory(pattern, entries, 501, count);
   EXPECT_STREQ(entries[0], "subdir/");
 }
@@ -384,6 +392,55 @@ TEST_F(DosServices, ShellEscapeResults) {
     }
   }
   env::CommandProcessor = savedProcessor.c_str();
+}
+
+}  // namespace
+
+namespace {
+
+// Listing patterns: only "*" and "?" are wildcards; "[", "]" and every
+// other character match themselves, letters ignoring their case.
+TEST(ListingPattern, OnlyStarAndQuestionMarkAreWildcards) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"a[1].m", "a[1].m", true},  {"a[1].m", "a1.m", false},   {"[ab]", "[ab]", true},
+      {"[ab]", "a", false},        {"[!a]*", "[!a]x", true},    {"[!a]*", "b", false},
+      {"x]", "x]", true},          {"a\\*", "a\\b", true},      {"*.M", "f.m", true},
+      {"f?o*", "FOOBAR", true},    {"f?o*", "fo", false},       {"*a*b", "xaxxb", true},
+      {"*a*b", "xaxxbc", false},   {"*", "", true},             {"?", "", false},
+      {"**x", "x", true},          {"a*", "a", true},           {"", "a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+    EXPECT_EQ(env::MatchesPattern(c.pattern, c.name), c.match);
+  }
+}
+
+// The shipped files are found in the installed data folder under a prefix
+// far longer than 65 characters, before the source tree's data/.
+TEST(DataFiles, FoundUnderALongInstallPrefix) {
+  char tmpl[] = "/tmp/qv_prefix_XXXXXX";
+  const fs::path root = mkdtemp(tmpl);
+  const fs::path share = root / std::string(120, 'p') / std::string(120, 'q') / "share" / "qorveld";
+  fs::create_directories(share);
+  std::ofstream(share / "QORVELD.HLP") << "help\r\n";
+  const fs::path oldDir = fs::current_path();
+  fs::current_path(root);
+  const std::string saved = env::InstallDataDirectory, savedStart = env::StartDirectory;
+  env::InstallDataDirectory = share.string();
+  env::StartDirectory = root.string();
+  char name[control::PathCap + 1] = "QORVELD.HLP";
+  EXPECT_TRUE(env::FindOnPath(name));
+  EXPECT_EQ(name, (share / "QORVELD.HLP").string());
+  env::InstallDataDirectory = saved;
+  env::StartDirectory = savedStart;
+  fs::current_path(oldDir);
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 }  // namespace

@@ -74,6 +74,16 @@ inline void TopLevelStatement() {
 
 // A file's text with CR LF read as LF; fails when a line feed comes
 // without its carriage return.
+// Each of `parts` occurs in `text`, in this order.
+inline void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& r : parts) {
+    at = text.find(r, at);
+    EXPECT_NE(at, std::string::npos) << r << " in\n" << text;
+    if (at == std::string::npos) return;
+  }
+}
+
 inline std::string CrLfLines(const std::string& name) {
   std::ifstream f(name, std::ios::binary);
   std::stringstream ss;

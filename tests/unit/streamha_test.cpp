@@ -78,12 +78,12 @@ TEST_F(Classify, Payloads) {
   r = Of("[1 2\n");
   EXPECT_EQ(r.missing, RBracket);
 
-  // Cut at their capacities.
-  r = Of("!" + std::string(70, 'p') + " " + std::string(90, 'a') + "\n");
-  EXPECT_EQ(r.program.length(), 65);
-  EXPECT_EQ(r.argument.length(), 80);
-  r = Of("echo " + std::string(90, 'a') + "\n");
-  EXPECT_EQ(r.argument.length(), 80);
+  // Kept whole, however long: a file name in them is never cut.
+  r = Of("!" + std::string(300, 'p') + " " + std::string(5000, 'a') + "\n");
+  EXPECT_EQ(r.program, std::string(300, 'p'));
+  EXPECT_EQ(r.argument, std::string(5000, 'a'));
+  r = Of("edit " + std::string(250, 'a') + " find\n");
+  EXPECT_EQ(r.argument, std::string(250, 'a') + " find");
 }
 
 TEST_F(Classify, HintsForWhatIsMissing) {

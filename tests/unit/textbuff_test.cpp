@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,7 @@ TEST_F(TextBuff, HostFailuresGiveTheirResults) {
                               {platform::FileOp::Close, EACCES, false, 5}};
   for (const WriteCase& c : writes) {
     SCOPED_TRACE(c.result);
+    WriteFile("w.txt", "");
     platform::FailNextFileOp(c.op, c.hostErrno);
     EXPECT_EQ(Put("w.txt", "abc", c.append, true), c.result);
   }
@@ -179,7 +181,7 @@ TEST_F(TextBuff, HostFailuresGiveTheirResults) {
 // A write cut short partway by the host (here a file-size limit that
 // stops the second block in its middle; a disk filling up does the same):
 // the disk is full (112), and the part already written is taken back, so
-// an appended-to file is as it was and a file written anew holds nothing.
+// an appended-to file is as it was; a file written anew stays as it was too.
 TEST_F(TextBuff, AWriteCutShortTakesBackWhatItWrote) {
   const std::string old(100, 'o');
   std::string text;
@@ -196,27 +198,35 @@ TEST_F(TextBuff, AWriteCutShortTakesBackWhatItWrote) {
     const int result = Put("cut.txt", text, append, false);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
     EXPECT_EQ(result, 112);
-    EXPECT_EQ(Read("cut.txt"), append ? old : "");
+    EXPECT_EQ(Read("cut.txt"), old) << "the file stays as it was";
   }
   std::signal(SIGXFSZ, oldHandler);
   // Without the limit the same writes go through.
   EXPECT_EQ(Put("cut.txt", text, true, false), 0);
+  EXPECT_EQ(Read("cut.txt"), old + text);
+  EXPECT_EQ(Put("cut.txt", text, false, false), 0);
   EXPECT_EQ(Read("cut.txt"), text);
 }
 
-// A named pipe that no one writes to loads at once, as an empty text,
-// instead of holding the program in the open for ever (an alarm ends the
-// test if it does).
-TEST_F(TextBuff, ANamedPipeLoadsWithoutWaiting) {
+// A named pipe (with no writer, or with a writer that sends nothing) and a
+// character device are not loaded: "cannot be opened" at once, instead of
+// holding the program in the open or the read for ever (an alarm ends the
+// test if it does), or loading a device as an empty text.
+TEST_F(TextBuff, APipeOrADeviceIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  const int writer = ::open("pipe", O_RDWR | O_NONBLOCK);  // holds the pipe open, writes nothing
+  ASSERT_GE(writer, 0);
   ::alarm(10);
-  control::TextRange r;
-  int result = -1;
-  env::LoadText("pipe", 0, r, result);
+  for (const char* name : {"pipe", "/dev/null", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    control::TextRange r;
+    int result = -1;
+    env::LoadText(name, 0, r, result);
+    EXPECT_EQ(result, env::ltCannotOpen);
+    EXPECT_EQ(r.text, nullptr);
+  }
   ::alarm(0);
-  EXPECT_EQ(result, env::ltLoaded);
-  EXPECT_EQ(r.TxMax, 1);
-  env::FreeText(r);
+  ::close(writer);
 }
 
 }  // namespace
