@@ -4,7 +4,7 @@
 # run without the loop (start-up, set-up, output) is taken off the time of
 # the run with it. Both are pinned to one processor; runs alternate between
 # the two programs, and the figure is the median over the pairs of the ratio
-# qorveld / CPython (the target is a ratio of at most 0.35). Then the peak
+# qorveld / CPython (the target is a ratio of at most 0.20). Then the peak
 # RSS of one run of the loop and of ten runs in one program run, which
 # should be the same.
 #   bench/p1_loop.sh [path-to-qorveld] [pairs] [cpu]
@@ -51,7 +51,7 @@ done > "$work/pairs"
 sort -n -k1 "$work/pairs" | awk '{ q[NR] = $1 } END { printf "qorveld loop: %.1f ms (median)\n", q[int((NR + 1) / 2)] / 1e6 }'
 sort -n -k2 "$work/pairs" | awk '{ p[NR] = $2 } END { printf "CPython loop: %.1f ms (median)\n", p[int((NR + 1) / 2)] / 1e6 }'
 awk '{ print $1 / $2 }' "$work/pairs" | sort -g | awk '{ r[NR] = $1 } END {
-  printf "ratio:        %.2f (median of %d pairs; target <= 0.35)\n", r[int((NR + 1) / 2)], NR }'
+  printf "ratio:        %.2f (median of %d pairs; target <= 0.20)\n", r[int((NR + 1) / 2)], NR }'
 
 rss1=$(/usr/bin/time -f %M "$prog" --plain < "$work/p1.in" 2>&1 >/dev/null | tail -1)
 rss10=$(/usr/bin/time -f %M "$prog" --plain < "$work/p1x10.in" 2>&1 >/dev/null | tail -1)

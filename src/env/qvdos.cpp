@@ -222,7 +222,7 @@ bool HostCurrentDir(std::string& dir) {
 }  // namespace
 
 void GetCurrentDir(std::string& dir) {
-  if (!HostCurrentDir(dir)) dir = "/";
+  if (!HostCurrentDir(dir)) dir.assign(1, '/');  // (assign: GCC 12 warns falsely of an overlap on = "/")
 }
 
 bool ExpandPath(const char* name, char* path) {

@@ -399,20 +399,24 @@ constexpr int OpSTOREALL = language::OpCode(Opcode::STOREALL);
 //     more, so no allocation the instructions would make could fail, and
 //     none made by an operation is observed: the only operations called
 //     (the scalar library's, on 1-by-1 values) allocate nothing;
-//   - a segment is begun only when the stack has room for every value it
-//     holds at once, counting a number or variable that the single
-//     instructions would read in place;
+//   - a run is begun only when the stack has room for every value any of
+//     its segments holds at once, counting a number or variable that the
+//     single instructions would read in place;
 //   - after a store the slot holds a 1-by-1 block with the value, and the
 //     heap's count of bytes is what the moves and releases would leave;
 //   - an error inside a segment is reported by the same routine, and pc is
 //     left just after the failing instruction, where the single
 //     instructions would leave it; the values of the segment were not yet
 //     on the stack, so unwinding releases exactly the same blocks.
-// A run ends before a JUMP, so every turn of a loop polls for a break.
+// A run ends before a JUMP. When that JUMP leads back to the run's start
+// (the body of a WHILE loop, its condition included), the run polls for a
+// break there as the interpreter would after it, and repeats in place;
+// otherwise the interpreter polls. Either way every turn of a loop polls
+// once.
 constexpr std::size_t RunHeapRoom = (StackSize + 2) * ScalarBytes;
 
 enum StepKind {
-  sSegment,        // start of a segment: at = its position, k = values it holds at most
+  sRun,            // head of the run: k = values its segments hold at most
   sPushSlot,       // LOAD k
   sPushNumber,     // PUSHNUM x
   sOpSlot,         // LOAD k; BINOP code
@@ -427,15 +431,35 @@ enum StepKind {
   sTest,           // TEST: at = position of the JUMP that follows
   sStore,          // STORE k 0; POP 1
   sEnd,            // end of the run: at = where the interpreter goes on
+  sLoop,           // end of a run followed by a JUMP back to its start: at = the JUMP
   StepKinds
 };
 
+// Where an operator step's result goes: into its value, or straight to the
+// TEST or the assignment that follows it.
+enum ResultKind { rValue, rTest, rStore, ResultKinds };
+
+// A run's steps have two forms: the tested form reads a slot only after
+// finding a scalar block there (and else gives up), and notes the block;
+// the known form uses the noted block. A run that repeats in place takes the
+// known form after its first turn: a complete turn ran every step, so every
+// slot it reads held a scalar block and still does (only the run's own
+// stores write to the slots, into the block itself), and no block moved.
+enum StepForm { Tested, Known };
+
 struct Step {
-  const void* label;   // the step's code in RunScalars
-  double x;            // the number of sPushNumber, sOpNumber, sProductNumber
-  std::uint16_t k;     // slot relative to the frame's base; see sSegment
-  std::uint8_t code;   // the operator's code
-  std::uint16_t at;    // position just after the instruction; see sSegment, sTest, sEnd
+  const void* label[2];   // the step's code in RunScalars, by StepForm
+  const void* operation;  // an operator step's operation in RunScalars
+  const void* then[2];    // an operator step's result in RunScalars (ResultKind), by StepForm
+  Complex* elems;         // the block of slot k, noted by the tested form
+  double x;               // the number of the steps with a number
+  std::uint16_t k;        // slot relative to the frame's base; see sRun
+  std::uint16_t at;       // position just after the instruction; see sTest, sEnd, sLoop
+  std::uint16_t from;     // position of the step's segment (sEnd, sLoop: at)
+  std::uint8_t kind;      // StepKind
+  std::uint8_t code;      // the operator's code
+  std::uint8_t v;         // the value the step makes (its lower operand; the upper one is v + 1)
+  std::uint8_t result;    // ResultKind
 };
 
 constexpr int MaxSteps = 1024;
@@ -444,7 +468,7 @@ constexpr std::uint16_t NoRun = 0xFFFF;
 Step steps[MaxSteps];
 int stepCount = 0;
 // runAt[p]: 0 when no run was looked for at code position p in this
-// statement, NoRun when none can start there, else 1 + its first step.
+// statement, NoRun when none can start there, else 1 + its head step.
 std::uint16_t runAt[control::CodeTableTop + 1];
 std::uint16_t runStarts[MaxRuns];  // the positions with a runAt entry
 int runCount = 0;
@@ -456,24 +480,47 @@ void ForgetRuns() {
 
 inline bool StartsSegment(int op) { return op == OpLOAD || op == OpLOADALL || op == OpPUSHNUM; }
 
-// Translates the run at `start` into steps; the first step's index, or -1
+// TRUE for a step that ends in an operation (not a load or a number).
+inline bool IsOperatorStep(int kind) {
+  return kind != sPushSlot && kind != sPushNumber && kind != sRun && kind != sTest && kind != sStore;
+}
+
+// What RunScalars did.
+enum RunOutcome {
+  RunNothing,  // nothing: the instruction at pc runs on its own
+  RunDone,     // pc is where the interpreter goes on (after an error: just after the failing instruction)
+  RunBreak,    // a user break was asked for at the poll before the JUMP at pc
+};
+
+// Labels of RunScalars.
+struct RunLabels {
+  const void* const* tested;     // by StepKind
+  const void* const* known;      // by StepKind
+  const void* const* operation;  // by BINOP code, 0..bOR
+  const void* const* result;     // by ResultKind, tested form
+  const void* const* knownResult;  // by ResultKind, known form
+};
+
+// Translates the run at `start` into steps; the head step's index, or -1
 // when not even one segment can be translated.
-int Translate(int start, const void* const* labels) {
+int Translate(int start, const RunLabels& labels) {
   const int first = stepCount;
+  if (first + 3 > MaxSteps) return -1;
+  const auto from = [](int p) { return static_cast<std::uint16_t>(p); };
+  steps[stepCount++] = Step{{}, nullptr, {}, nullptr, 0.0, 0, from(start), from(start), sRun, 0, 0, rValue};
+  int most = 0;  // values a segment holds at most
   int p = start;
   while (StartsSegment(Byte(p))) {
     const int head = stepCount;
-    if (head + 3 > MaxSteps) break;
-    steps[stepCount++] = Step{labels[sSegment], 0.0, 0, 0, static_cast<std::uint16_t>(p)};
-    int d = 0;     // values held
-    int most = 0;  // values held at most
+    if (head + 2 > MaxSteps) break;
+    int d = 0;  // values held
     int q = p;
     bool complete = false;
     bool tested = false;
     while (!complete && stepCount + 2 <= MaxSteps) {
       const int op = Byte(q);
       const int b = Byte(q + 1);
-      Step st{nullptr, 0.0, static_cast<std::uint16_t>(b), 0, 0};
+      Step st{{}, nullptr, {}, nullptr, 0.0, static_cast<std::uint16_t>(b), 0, from(p), sRun, 0, 0, rValue};
       int len;
       if ((op == OpLOAD || op == OpLOADALL) && Byte(q + 2) == OpPUSHNUM &&
           ((Byte(q + 11) == OpBINOP && Byte(q + 12) <= bOR) || (Byte(q + 11) == OpFN2TO1 && Byte(q + 12) == MatMulCode))) {
@@ -482,10 +529,10 @@ int Translate(int start, const void* const* labels) {
         if (d + 2 > most) most = d + 2;
         ++d;
         if (Byte(q + 11) == OpBINOP) {
-          st.label = labels[sSlotOpNumber];
+          st.kind = sSlotOpNumber;
           st.code = static_cast<std::uint8_t>(Byte(q + 12));
         } else {
-          st.label = labels[sSlotProductNumber];
+          st.kind = sSlotProductNumber;
         }
         len = 13;
       } else if (StartsSegment(op)) {
@@ -496,42 +543,44 @@ int Translate(int start, const void* const* labels) {
         const int next = Byte(q + len);
         const int code = Byte(q + len + 1);
         if (d >= 2 && next == OpBINOP && code <= bOR) {
-          st.label = labels[number ? sOpNumber : sOpSlot];
+          st.kind = number ? sOpNumber : sOpSlot;
           st.code = static_cast<std::uint8_t>(code);
           len += 2;
           --d;
         } else if (d >= 2 && next == OpFN2TO1 && code == MatMulCode) {
-          st.label = labels[number ? sProductNumber : sProductSlot];
+          st.kind = number ? sProductNumber : sProductSlot;
           len += 2;
           --d;
         } else {
-          st.label = labels[number ? sPushNumber : sPushSlot];
+          st.kind = number ? sPushNumber : sPushSlot;
         }
       } else if (op == OpBINOP && d >= 2 && b <= bOR) {
-        st.label = labels[sOp];
+        st.kind = sOp;
         st.code = static_cast<std::uint8_t>(b);
         len = 2;
         --d;
       } else if (op == OpUNOP && d >= 1 && b <= LastUnaryCode) {
-        st.label = labels[sUnary];
+        st.kind = sUnary;
         st.code = static_cast<std::uint8_t>(b);
         len = 2;
       } else if (op == OpFN2TO1 && d >= 2 && b == MatMulCode) {
-        st.label = labels[sProduct];
+        st.kind = sProduct;
         len = 2;
         --d;
       } else if (op == OpTEST && d == 1) {
-        st.label = labels[sTest];
+        st.kind = sTest;
         len = 1;
         complete = tested = true;
       } else if ((op == OpSTORE || op == OpSTOREALL) && d == 1 && Byte(q + 2) == 0 && Byte(q + 3) == OpPOP &&
                  Byte(q + 4) == 1) {
-        st.label = labels[sStore];
+        st.kind = sStore;
         len = 5;
         complete = true;
       } else {
         break;
       }
+      if (complete && IsOperatorStep(steps[stepCount - 1].kind)) steps[stepCount - 1].result = tested ? rTest : rStore;
+      st.v = static_cast<std::uint8_t>(d);
       q += len;
       st.at = static_cast<std::uint16_t>(q);
       steps[stepCount++] = st;
@@ -540,139 +589,264 @@ int Translate(int start, const void* const* labels) {
       stepCount = head;
       break;
     }
-    steps[head].k = static_cast<std::uint16_t>(most);
     // After a TEST that holds the run goes on past the JUMP that follows.
     p = tested ? q + 3 : q;
   }
-  if (stepCount == first) return -1;
-  steps[stepCount++] = Step{labels[sEnd], 0.0, 0, 0, static_cast<std::uint16_t>(p)};
+  if (stepCount == first + 1) {
+    stepCount = first;
+    return -1;
+  }
+  steps[first].k = static_cast<std::uint16_t>(most);
+  // A run that the JUMP after it enters again from its start repeats in
+  // place (see sLoop).
+  const bool loops = Byte(p) == OpJUMP && s.codeStart + (Byte(p + 1) | (Byte(p + 2) << 8)) == start;
+  const auto last = static_cast<std::uint8_t>(loops ? sLoop : sEnd);
+  steps[stepCount++] = Step{{}, nullptr, {}, nullptr, 0.0, 0, from(p), from(p), last, 0, 0, rValue};
+  for (int k = first; k < stepCount; ++k) {
+    Step& st = steps[k];
+    st.label[Tested] = labels.tested[st.kind];
+    st.label[Known] = labels.known[st.kind];
+    const bool binary = st.kind == sOpSlot || st.kind == sOpNumber || st.kind == sOp || st.kind == sSlotOpNumber;
+    st.operation = binary ? labels.operation[st.code] : nullptr;  // a UNOP's code is no BINOP code
+    st.then[Tested] = labels.result[st.result];
+    st.then[Known] = labels.knownResult[st.result];
+  }
   return first;
 }
 
-// Runs the run at pc, translating it first if need be. FALSE when nothing
-// was done (pc unchanged: the instruction there runs on its own). TRUE
-// otherwise, with pc where the interpreter goes on, or, when ErrorFlag is
-// set, just after the instruction that failed.
-bool RunScalars(int& pc) {
-  static const void* const labels[StepKinds] = {
-      &&segment, &&pushSlot, &&pushNumber, &&opSlot, &&opNumber, &&op, &&unary,
-      &&product, &&productSlot, &&productNumber, &&slotOpNumber, &&slotProductNumber, &&test, &&store, &&end};
+// The bits of a double: 0 for +0 only.
+inline std::uint64_t Bits(double z) {
+  std::uint64_t b;
+  std::memcpy(&b, &z, sizeof b);
+  return b;
+}
+
+// Runs the run at pc, translating it first if need be; pc is then where the
+// interpreter goes on (see RunOutcome).
+//
+// The operands xr, xi, yr, yi are set by each step before it uses them. They
+// are left without a first value on purpose: the compiler takes every label
+// as a target of every computed jump, so a first value would keep all four
+// live (and moved about) across every jump, which made the loop 1.25 times
+// slower; it also sees uses without a value on those paths, hence the
+// warning switched off here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+int RunScalars(int& pc) {
+  static const void* const testedLabels[StepKinds] = {
+      &&run, &&pushSlot, &&pushNumber, &&opSlot, &&opNumber, &&op, &&unary, &&product, &&productSlot,
+      &&productNumber, &&slotOpNumber, &&slotProductNumber, &&test, &&store, &&end, &&loop};
+  static const void* const knownLabels[StepKinds] = {
+      &&run, &&pushKnown, &&pushNumber, &&opKnown, &&opNumber, &&op, &&unary, &&product, &&productKnown,
+      &&productNumber, &&knownOpNumber, &&knownProductNumber, &&test, &&storeKnown, &&end, &&loop};
+  // By code: + - .* .\ ./ atan2 == > >= ~= <= < & |.
+  static const void* const operationLabels[bOR + 1] = {
+      &&add, &&subtract, &&general, &&general, &&general, &&general, &&equal,
+      &&greater, &&greaterOrEqual, &&notEqual, &&lessOrEqual, &&less, &&and_, &&or_};
+  static const void* const resultLabels[ResultKinds] = {&&result, &&resultTest, &&resultStore};
+  static const void* const knownResultLabels[ResultKinds] = {&&result, &&resultTest, &&resultStoreKnown};
   if (runAt[pc] == 0) {
-    if (runCount == MaxRuns) return false;
-    const int first = Translate(pc, labels);
+    if (runCount == MaxRuns) return RunNothing;
+    const int first = Translate(pc, RunLabels{testedLabels, knownLabels, operationLabels, resultLabels, knownResultLabels});
     runAt[pc] = first < 0 ? NoRun : static_cast<std::uint16_t>(first + 1);
     runStarts[runCount++] = static_cast<std::uint16_t>(pc);
   }
-  if (runAt[pc] == NoRun || platform::LargestFreeBlock() < RunHeapRoom) return false;
+  if (runAt[pc] == NoRun || platform::LargestFreeBlock() < RunHeapRoom) return RunNothing;
 
   language::VariableEntry* const vars = language::VariableTable + s.base;
-  const Step* st = &steps[runAt[pc] - 1];
+  Step* const head = &steps[runAt[pc] - 1];
+  Step* st = head;
+  int form = Tested;
   // The segment's values 1..n, real and imaginary parts apart: blocks are
   // read and written a part at a time, so every load is served by the
-  // store before it.
-  double re[StackSize + 1];
-  double im[StackSize + 1];
-  int n = 0;
-  int from = pc;  // the running segment's position
+  // store before it. Step v makes value v.
+  double re[StackSize + 2];
+  double im[StackSize + 2];
   bool ran = false;
-  Complex y;      // an operator's upper operand
+  // An operator's lower operand (then its result) and its upper operand,
+  // parts apart so that they can stay in registers.
+  double xr, xi, yr, yi;
 
-#define STEP() goto* (++st)->label
-#define UPPER_SLOT()                               \
-  do {                                             \
-    const Matrix& V = vars[st->k].value;           \
-    if (!IsScalarBlock(V)) goto give_up;           \
-    y.re = V.elems->re;                            \
-    y.im = V.elems->im;                            \
+#define STEP() goto* (++st)->label[form]
+#define READ_SLOT(z)                      \
+  do {                                    \
+    const Matrix& V = vars[st->k].value;  \
+    if (!IsScalarBlock(V)) goto give_up;  \
+    st->elems = V.elems;                  \
+    z##r = V.elems->re;                   \
+    z##i = V.elems->im;                   \
+  } while (0)
+#define READ_KNOWN(z)    \
+  do {                   \
+    z##r = st->elems->re; \
+    z##i = st->elems->im; \
+  } while (0)
+#define LOWER() (xr = re[st->v], xi = im[st->v])
+#define NUMBER() (yr = st->x, yi = 0.0)
+// SimpleBinary of the code, then on to the result.
+#define BINARY(code)                        \
+  do {                                      \
+    Complex a{xr, xi};                      \
+    SimpleBinary(code, a, Complex{yr, yi}); \
+    xr = a.re;                              \
+    xi = a.im;                              \
+    goto* st->then[form];                   \
   } while (0)
 
-#define PUSH_SLOT()                        \
-  do {                                     \
-    const Matrix& V = vars[st->k].value;   \
-    if (!IsScalarBlock(V)) goto give_up;   \
-    ++n;                                   \
-    re[n] = V.elems->re;                   \
-    im[n] = V.elems->im;                   \
-  } while (0)
+  goto* st->label[Tested];
 
-  goto* st->label;
-
-segment:
-  if (sp + st->k > StackSize) goto give_up_here;
-  from = st->at;
-  n = 0;
+run:
+  // The stack does not change during the run: one test covers every
+  // segment.
+  if (sp + st->k > StackSize) return RunNothing;
   STEP();
 pushSlot:
-  PUSH_SLOT();
+  READ_SLOT(x);
+  goto pushed;
+pushKnown:
+  READ_KNOWN(x);
+pushed:
+  re[st->v] = xr;
+  im[st->v] = xi;
   STEP();
 pushNumber:
-  ++n;
-  re[n] = st->x;
-  im[n] = 0.0;
+  re[st->v] = st->x;
+  im[st->v] = 0.0;
   STEP();
 slotOpNumber:
-  PUSH_SLOT();
-  y = Complex{st->x, 0.0};
-  goto binary;
+  READ_SLOT(x);
+  NUMBER();
+  goto* st->operation;
+knownOpNumber:
+  READ_KNOWN(x);
+  NUMBER();
+  goto* st->operation;
 slotProductNumber:
-  PUSH_SLOT();
-  y = Complex{st->x, 0.0};
+  READ_SLOT(x);
+  NUMBER();
+  goto multiply;
+knownProductNumber:
+  READ_KNOWN(x);
+  NUMBER();
   goto multiply;
 opSlot:
-  UPPER_SLOT();
-  goto binary;
+  READ_SLOT(y);
+  LOWER();
+  goto* st->operation;
+opKnown:
+  READ_KNOWN(y);
+  LOWER();
+  goto* st->operation;
 opNumber:
-  y = Complex{st->x, 0.0};
-  goto binary;
+  LOWER();
+  NUMBER();
+  goto* st->operation;
 op:
-  y = Complex{re[n], im[n]};
-  --n;
-binary: {
-  Complex x{re[n], im[n]};
-  if (!SimpleBinary(st->code, x, y)) {
-    Matrix A{1, 1, &x};
-    const Matrix B{1, 1, &y};
-    ApplyBinary(st->code, A, B);
-    if (control::ErrorFlag) goto failed;
-  }
-  re[n] = x.re;
-  im[n] = x.im;
-  STEP();
+  LOWER();
+  yr = re[st->v + 1];
+  yi = im[st->v + 1];
+  goto* st->operation;
+
+  // The operations, each SimpleBinary of its own code. A sum or difference
+  // of two parts +0 is +0 under toward-zero rounding, the imaginary part
+  // that x already holds.
+add:
+  xr = element::Sum(xr, yr);
+  if ((Bits(xi) | Bits(yi)) != 0) xi = element::Sum(xi, yi);
+  goto* st->then[form];
+subtract:
+  xr = element::Difference(xr, yr);
+  if ((Bits(xi) | Bits(yi)) != 0) xi = element::Difference(xi, yi);
+  goto* st->then[form];
+equal:
+  BINARY(bEQU);
+notEqual:
+  BINARY(bNEQ);
+greater:
+  BINARY(bGTR);
+greaterOrEqual:
+  BINARY(bGEQ);
+lessOrEqual:
+  BINARY(bLEQ);
+less:
+  BINARY(bLES);
+and_:
+  BINARY(bAND);
+or_:
+  BINARY(bOR);
+general: {
+  Complex a{xr, xi};
+  Complex b{yr, yi};
+  Matrix A{1, 1, &a};
+  const Matrix B{1, 1, &b};
+  ApplyBinary(st->code, A, B);
+  if (control::ErrorFlag) goto failed;
+  xr = a.re;
+  xi = a.im;
+  goto* st->then[form];
 }
 unary: {
-  Complex x{re[n], im[n]};
-  Matrix M{1, 1, &x};
+  Complex a{re[st->v], im[st->v]};
+  Matrix M{1, 1, &a};
   ApplyUnary(st->code, M);
   if (control::ErrorFlag) goto failed;
-  re[n] = x.re;
-  im[n] = x.im;
-  STEP();
+  xr = a.re;
+  xi = a.im;
+  goto* st->then[form];
 }
 productSlot:
-  UPPER_SLOT();
+  READ_SLOT(y);
+  LOWER();
+  goto multiply;
+productKnown:
+  READ_KNOWN(y);
+  LOWER();
   goto multiply;
 productNumber:
-  y = Complex{st->x, 0.0};
+  LOWER();
+  NUMBER();
   goto multiply;
 product:
-  y = Complex{re[n], im[n]};
-  --n;
+  LOWER();
+  yr = re[st->v + 1];
+  yi = im[st->v + 1];
 multiply: {
-  Complex x;
-  ScalarProduct(x, Complex{re[n], im[n]}, y);
+  Complex r;
+  ScalarProduct(r, Complex{xr, xi}, Complex{yr, yi});
   if (control::ErrorFlag) goto failed;
-  re[n] = x.re;
-  im[n] = x.im;
-  STEP();
+  xr = r.re;
+  xi = r.im;
+  goto* st->then[form];
 }
+result:
+  re[st->v] = xr;
+  im[st->v] = xi;
+  STEP();
+resultTest:
+  ++st;
+  goto tested;
+resultStore:
+  ++st;
+  goto stored;
+resultStoreKnown:
+  ++st;
+  goto storedKnown;
 test:
+  xr = re[1];
+  xi = im[1];
+tested:
   ran = true;
-  if (re[1] == 0.0 && im[1] == 0.0) {
+  if (xr == 0.0 && xi == 0.0) {
     pc = st->at;  // the JUMP taken on failure
-    return true;
+    return RunDone;
   }
   STEP();
-store: {
+store:
+  xr = re[1];
+  xi = im[1];
+stored: {
   Matrix& slot = vars[st->k].value;
   if (!IsScalarBlock(slot)) {
     Release(slot);
@@ -680,33 +854,56 @@ store: {
     if (control::ErrorFlag) goto failed;
     if (platform::LargestFreeBlock() < RunHeapRoom) {
       // Only a store into a slot that held no scalar changes the heap's count.
-      slot.elems->re = re[1];
-      slot.elems->im = im[1];
-      pc = st[1].at;
-      return true;
+      slot.elems->re = xr;
+      slot.elems->im = xi;
+      pc = st[1].from;
+      return RunDone;
     }
   }
-  slot.elems->re = re[1];
-  slot.elems->im = im[1];
+  st->elems = slot.elems;
+  slot.elems->re = xr;
+  slot.elems->im = xi;
   ran = true;
   STEP();
 }
+storeKnown:
+  xr = re[1];
+  xi = im[1];
+storedKnown:
+  st->elems->re = xr;
+  st->elems->im = xi;
+  STEP();
 end:
   pc = st->at;
-  return true;
-give_up_here:
-  from = st->at;
+  return RunDone;
+loop:
+  // The poll the interpreter makes after the run, then the JUMP and the
+  // run again. Nothing the run did changed the stack, and the heap still
+  // has the room tested at its start (a store that took a block tested it
+  // again), so the run's tests need not be made again.
+  if (env::UserBreakRequested()) {
+    pc = st->at;
+    return RunBreak;
+  }
+  form = Known;
+  st = head;
+  STEP();
 give_up:
-  pc = from;
-  return ran;
+  pc = st->from;
+  return ran ? RunDone : RunNothing;
 failed:
   pc = st->at;
-  return true;
-#undef PUSH_SLOT
-#undef UPPER_SLOT
+  return RunDone;
+#undef BINARY
+#undef NUMBER
+#undef LOWER
+#undef READ_KNOWN
+#undef READ_SLOT
 #undef STEP
 }
-
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }  // namespace
 
 // The main cycle is threaded: every instruction ends with its own copy of
@@ -726,7 +923,8 @@ failed:
 //   - a TEST right after a comparison, and the instruction a JUMP leads to
 //     (unless it is another JUMP), run in the same turn;
 //   - a scalar run (see above) runs in one turn: the statements on scalars
-//     between two jumps.
+//     between two jumps; a run that its JUMP enters again from the start
+//     makes the turns of the loop itself, one poll each.
 // They skip only copies that would be released at once; results, errors
 // and the place recorded for an error are those of the single
 // instructions.
@@ -775,6 +973,19 @@ void Interpret() {
     if (control::ErrorFlag) goto finish;               \
     if (env::UserBreakRequested()) goto user_break;    \
     QV_FETCH();                                        \
+  } while (0)
+
+  // A scalar run that starts at the instruction runs in its place.
+#define RUN_SCALARS()                          \
+  do {                                         \
+    if (runAt[at] != NoRun) {                  \
+      int p = at;                              \
+      if (const int ran = RunScalars(p)) {     \
+        pc = p;                                \
+        if (ran == RunBreak) goto user_break;  \
+        NEXT();                                \
+      }                                        \
+    }                                          \
   } while (0)
 
   // A TEST right after a comparison runs in the same turn of the cycle.
@@ -930,13 +1141,7 @@ L_JUMP:
   NEXT();
 L_LOAD:
 L_LOADALL: {
-  if (runAt[at] != NoRun) {
-    int p = at;
-    if (RunScalars(p)) {
-      pc = p;
-      NEXT();
-    }
-  }
+  RUN_SCALARS();
   const int next = Byte(pc);
   if (next == OpBINOP && sp >= 1 && sp < StackSize) {
     // LOAD k; BINOP op: slot k is the upper operand, read in place.
@@ -1087,13 +1292,7 @@ L_SETFORMAT:
   Pop(1);
   NEXT();
 L_PUSHNUM: {
-  if (runAt[at] != NoRun) {
-    int p = at;
-    if (RunScalars(p)) {
-      pc = p;
-      NEXT();
-    }
-  }
+  RUN_SCALARS();
   if (StackFull()) NEXT();
   double x;
   std::memcpy(&x, &control::CodeTable[at + 1], sizeof x);
@@ -1155,6 +1354,7 @@ user_break:
   userBreak = control::ErrorFlag;
 finish:
 #undef CHAIN_TEST
+#undef RUN_SCALARS
 #undef NEXT
 #undef QV_FETCH
   s.pc = static_cast<std::uint16_t>(pc);

@@ -17,7 +17,7 @@
 // matrix gives residuals far below those of stored reals, but the iteration
 // stops at its step limit about three times as often on sparse integer
 // matrices, where defective eigenvalues are common
-// (bench/num_eig_storage_lapack_report measures both). Eigenvalues appear in
+// (bench/accuracy/num_eig_storage_lapack_report measures both). Eigenvalues appear in
 // the order in which they were found (their position on the diagonal of the
 // final triangular matrix), not sorted.
 //

@@ -260,7 +260,7 @@ SqrtStart StartSqrt(double x) {
 // 2. The root of the working format L = RZ64(sqrt(x)): the x87 root
 //    instruction is correctly rounded in the current rounding mode at the
 //    64-bit mantissa, and the program runs under rounding toward zero with
-//    the default (extended) precision control (bench/wroot_rounding_report
+//    the default (extended) precision control (bench/bits/wroot_rounding_report
 //    checks the instruction against exact integer roots). So sqrt(x) lies in
 //    [L, L + u), u the unit in the last place of L. L in [2^(h-1), 2^(h+1))
 //    (h as in step 1, P = 2^h), so u >= 2^-64 P. The double nearest below,
@@ -281,7 +281,7 @@ SqrtStart StartSqrt(double x) {
 //    (4 of every 2048 values of k) fail the test and take the Newton steps.
 //
 // The test is made for x in [2^-1000, 2^1000], where every value above is
-// a normal number. bench/sqrt_rounding_report checks it against the Newton
+// a normal number. bench/bits/sqrt_rounding_report checks it against the Newton
 // steps on many millions of arguments.
 namespace {
 

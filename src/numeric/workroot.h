@@ -9,7 +9,7 @@
 // so for every normal argument it delivers that same value, at a fraction
 // of the cost. WRoot keeps WSqrt's answers outside the range it serves: 0
 // below 2^-16000 (and for 0 or a negative x), x itself above 2^16000.
-// bench/wroot_rounding_report compares the two on many millions of
+// bench/bits/wroot_rounding_report compares the two on many millions of
 // arguments.
 #pragma once
 #include "numeric/workarith.h"

@@ -1,8 +1,11 @@
 // Statements compiled by the parser and run by the interpreter: after every
 // statement, failed or not, each byte the heap has handed out for matrices
 // belongs to a variable, so an error loses no matrix and frees none twice.
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "env/qvdos.h"
 #include "exec/interpre.h"
 #include "front_end_fixture.h"
 #include "platform/heap.h"
@@ -108,6 +111,11 @@ TEST_F(StatementRun, GroupedInstructionsKeepTheirMeaning) {
       {"x = [1 2]; x = x + 1;", "x", {1, 2}, 11},
       {"n = 0; k = 5; while k > 0, k = k - 1; n = n + 1; end", "n", {5}, 0},
       {"n = 0; k = 0; while k ~= 3, k = k + 1; n = n + k*2; end", "n", {12}, 0},
+      // A loop that assigns a scalar to a matrix, and one that meets a matrix
+      // in its body every turn.
+      {"x = [1 2]; k = 0; while k < 3, k = k + 1; x = k*2; end", "x", {6}, 0},
+      {"u = [1 2]; k = 0; while k < 3, k = k + 1; u = -u; end", "u", {-1, -2}, 0},
+      {"k = 0; while k < 4, k = k + 1; if k > 2, t = k; end, end", "t", {4}, 0},
       {"q = 2; r = q*3 + q*q;", "r", {10}, 0},
       {"q = 4; if q == 4, r = 1; else, r = 2; end", "r", {1}, 0},
       {"x = 5; y = ten(1,2,3,4,5,6,7,8,9,x);", "y", {6}, 0},
@@ -137,6 +145,33 @@ TEST_F(StatementRun, RepeatedLoopsDoNotGrowTheHeap) {
     EXPECT_EQ(platform::HeapAllocated(), after) << "round " << round;
   }
   EXPECT_EQ(language::VariableTable[2].value.elems[0].re, 10 * 1001000.0);  // s sums over all rounds
+}
+
+// A user break stops an endless loop of scalar statements at the poll after
+// a turn: the place is the one the interpreter's own poll after the first
+// turn gives, and nothing is lost.
+TEST_F(StatementRun, UserBreakStopsAScalarLoop) {
+  const char* loop = "i = 0; while i >= 0, i = i + 1; end";
+  int index = -1;
+  env::MarkUserBreak();  // seen after the first turn
+  ASSERT_EQ(Run(loop), 48);
+  const int place = control::CallTrace.offsets[0];
+  ASSERT_TRUE(language::FindVariable("i", index));
+  EXPECT_EQ(qvtest::Reals(language::VariableTable[index].value), std::vector<double>{1});
+  ExpectEveryBlockOwned("break before the loop");
+
+  std::thread breaker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    env::MarkUserBreak();
+  });
+  const int error = Run(loop);
+  breaker.join();
+  EXPECT_EQ(error, 48);
+  EXPECT_EQ(control::CallTrace.depth, 0);
+  EXPECT_EQ(control::CallTrace.offsets[0], place);
+  ASSERT_TRUE(language::FindVariable("i", index));
+  EXPECT_GT(language::VariableTable[index].value.elems[0].re, 1.0);
+  ExpectEveryBlockOwned("break during the loop");
 }
 
 }  // namespace

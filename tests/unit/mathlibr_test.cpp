@@ -30,7 +30,7 @@ TEST_F(MathLibRTest, StartUpConstants) {
 // every length of list (the roots go in groups, with a remainder), with
 // zeros of either sign, negatives, subnormals, extremes, the ends of the
 // range of the test, perfect squares and their neighbours among them, and
-// when the results overwrite the arguments. (bench/sqrt_rounding_report
+// when the results overwrite the arguments. (bench/bits/sqrt_rounding_report
 // checks many millions of arguments.)
 TEST_F(MathLibRTest, RealSqrtMatchesTheNewtonSteps) {
   const double values[] = {2,     0,      -9,    1e-310, 0.5,   -0.0, 1.7976931348623157e308, 3,
