@@ -194,11 +194,12 @@ int RunProgram(const platform::Options& options) {
     std::fprintf(stderr, "qorveld: %s; using line mode\n", why.c_str());
     lineMode = true;
   }
-  CatchInterrupt(lineMode);
   // Only the full-screen program keeps its transcript between sessions.
   if (!lineMode) env::StartKeeping(!options.fresh);
 
   InitModules(options, lineMode, nullptr, in, stdout);
+  // After the console opened: it may have fallen back to line mode.
+  CatchInterrupt(console::LineMode());
   if (!console::LineMode()) platform::EndKeysOnHangUp(BreakOnHangUp);
   const bool anyStatementFailed = RunSession();
   env::TakeLastSession();
