@@ -1,5 +1,5 @@
-# Convenience targets over CMake. `make run` builds and starts the
-# calculator; `make test` builds and runs every test.
+# Convenience targets over CMake. `make run` builds the program alone and
+# starts it; `make test` builds everything and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
@@ -14,7 +14,8 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target qorveld
 	./$(BUILD)/qorveld $(ARGS)
 
 test: build

@@ -405,7 +405,7 @@ namespace {
 
 // Line mode writes the dialog's lines to standard error and takes its keys
 // as every pop-up does; without a terminal that is Esc at once.
-bool InteractiveLineMode() { return !InputEnded() && ::isatty(0); }
+bool InteractiveLineMode() { return !InputEnded() && InputIsTerminal(); }
 
 void Line(const char* text) {
   if (LineMode()) {

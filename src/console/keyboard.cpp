@@ -3,10 +3,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "console/topandbo.h"
 #include "console/user.h"
+#include "env/diaryhan.h"
+#include "env/qvdos.h"
 #include "platform/screen.h"
 
 namespace console {
@@ -110,31 +113,62 @@ bool LineMode() { return lineMode; }
 
 bool InputEnded() { return ended; }
 
-bool ReadInputTextLine(std::string& line) {
+bool InputIsTerminal() { return lineMode && inputIsTerminal; }
+
+bool ReadInputTextLine(std::string& line, InputLineKind kind) {
   line.clear();
   HandOutBeforeWait();
   if (ended || input == nullptr) {
     ended = true;
     return false;
   }
+  const bool prompted = inputIsTerminal && kind != InputLineKind::Popup;
+  if (kind == InputLineKind::Statement && inputIsTerminal) {
+    // A Ctrl-C that came after the last statement's polls has nothing left
+    // to stop.
+    env::ClearUserBreak();
+  }
+  if (prompted) env::ShowLineModePrompt();
   int c;
   bool any = false;
-  while ((c = std::getc(input)) != EOF) {
+  for (;;) {
+    errno = 0;
+    c = std::getc(input);
+    if (c == EOF && std::ferror(input) && errno == EINTR) {
+      // SIGINT while waiting. Piped input ends there (the run then ends
+      // with status 130); at a terminal the driver has dropped the line
+      // being typed: a statement's prompt comes again, any other line is
+      // answered with Esc and the break stays marked.
+      std::clearerr(input);
+      if (!inputIsTerminal) {
+        ended = true;
+        return false;
+      }
+      if (kind != InputLineKind::Statement) return false;
+      env::ClearUserBreak();
+      line.clear();
+      any = false;
+      env::ShowLineModePrompt(true);
+      continue;
+    }
+    if (c == EOF) break;
     any = true;
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
   }
   if (c == EOF && !any) {
     ended = true;
+    if (prompted) env::EndLineModePrompt();
     return false;
   }
+  if (prompted) env::LineModeLineTyped();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
 bool PopupLine(std::string& line) {
   line.clear();
-  return inputIsTerminal && ReadInputTextLine(line);
+  return inputIsTerminal && ReadInputTextLine(line, InputLineKind::Popup);
 }
 
 int PopupKey() {

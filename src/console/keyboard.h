@@ -69,11 +69,20 @@ bool LineMode();
 // True once standard input is exhausted (at the console: once the terminal
 // has no more keys to give).
 bool InputEnded();
+// Whether line mode reads its lines from a terminal.
+bool InputIsTerminal();
+// What a line is read for: a statement (or a line continuing one), the
+// reply to INPUT, or the answer to a pop-up.
+enum class InputLineKind { Statement, Reply, Popup };
 // The next line of input without its line feed (and without a carriage
 // return just before it). Hands the transcript text to the line-mode
-// output first, since the program is about to wait. False at the end of
-// input (which InputEnded then reports).
-bool ReadInputTextLine(std::string& line);
+// output first, since the program is about to wait; at a terminal a
+// statement or a reply gets the open line of the transcript as its prompt.
+// False at the end of input (which InputEnded then reports), and when
+// SIGINT ended the wait: piped input then ends; at a terminal a reply or a
+// pop-up gets Esc (the break stays marked), while a statement's line is
+// dropped and read anew.
+bool ReadInputTextLine(std::string& line, InputLineKind kind = InputLineKind::Statement);
 // The key a pop-up takes in line mode (see above).
 int PopupKey();
 // The answer line an input box takes in line mode: the next input line on a

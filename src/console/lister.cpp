@@ -29,6 +29,7 @@
 #include "console/user.h"
 #include "control/errors.h"
 #include "env/diaryhan.h"
+#include "env/qvdos.h"
 #include "env/textbuff.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -149,40 +150,59 @@ void ListToLineModeOutput(const control::TextRange& range) {
       start = p;
     }
   }
+  // A terminal gets no byte that could be a control sequence.
+  const bool terminal = env::LineModeOutputIsTerminal();
   std::string out;
   for (int i = start; i < range.TxMax; ++i) {
-    char c = range.text[i];
+    const unsigned char c = static_cast<unsigned char>(range.text[i]);
     if (c == '\r' && range.text[i + 1] == '\n' && i + 1 < range.TxMax) continue;
-    out.push_back(c);
+    const bool shown = !terminal || (c >= 32 && c <= 126) || c == '\n' || c == '\t';
+    out.push_back(shown ? static_cast<char>(c) : ' ');
   }
   if (!out.empty() && out.back() != '\n') out.push_back('\n');
   env::WriteLineModeSinkRaw(out.data(), out.size());
 }
 
+// The editor of line mode: $VISUAL, else $EDITOR; a value of blanks only
+// counts as unset. "" when there is none.
+std::string EditorCommand() {
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[std::strspn(value, " \t")] != 0) return value;
+  }
+  return "";
+}
+
+// The full path of a file (it exists: EDIT created it), so that no name
+// can read as an option of the editor.
+std::string FullPath(const char* name) {
+  char resolved[PATH_MAX];
+  if (::realpath(name, resolved) != nullptr) return resolved;
+  if (name[0] == '/') return name;
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return std::string("./") + name;
+  return std::string(cwd) + "/" + name;
+}
+
 // EDIT in line mode: the user's own editor on a terminal, else a report.
+// The editor's value is a command of the shell, as for other Unix tools
+// ("emacs -nw", "code -w"); the file's full path is its argument, never
+// part of the command text, so no character of the name is read by the
+// shell.
 void EditInLineMode() {
-  const char* visual = std::getenv("VISUAL");
-  const char* editor = std::getenv("EDITOR");
-  bool haveEditor = (visual && *visual) || (editor && *editor);
+  const std::string editor = EditorCommand();
   StartNormalOutput();
-  if (!::isatty(0) || !haveEditor) {
-    WriteS(::isatty(0) ? "EDIT needs $VISUAL or $EDITOR in line mode."
-                       : "Editing needs the full-screen console.");
+  if (!InputIsTerminal() || editor.empty()) {
+    WriteS(InputIsTerminal() ? "EDIT needs $VISUAL or $EDITOR in line mode."
+                             : "Editing needs the full-screen console.");
     WriteL();
     return;
   }
   HandOutBeforeWait();
-  // The file name is passed as an argument, never as part of the command
-  // text, so no character of it is read by the shell.
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    std::signal(SIGXFSZ, SIG_DFL);  // ignored by this program only
-    ::execl("/bin/sh", "sh", "-c", "exec ${VISUAL:-$EDITOR} \"$1\"", "sh", RequestFile.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  const int started =
+      env::RunChild({"/bin/sh", "-c", editor + " \"$@\"", "sh", FullPath(RequestFile.c_str())}, &status);
+  if (started != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     WriteS("The editor did not end normally.");
     WriteL();
   }

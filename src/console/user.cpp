@@ -1400,7 +1400,7 @@ void ReadInputLine(char* s, int cap) {
   bool escaped = false;
   if (LineMode()) {
     std::string line;
-    if (ReadInputTextLine(line)) TypeLine(line);
+    if (ReadInputTextLine(line, InputLineKind::Reply)) TypeLine(line);
     else escaped = true;
   } else {
     for (bool done = false; !done;) {

@@ -72,7 +72,15 @@ constexpr BombRange BombModules[] = {
 
 }  // namespace
 
+namespace {
+int failureCount = 0;
+}  // namespace
+
+int FailureCount() { return failureCount; }
+void NoteFailure() { ++failureCount; }
+
 void LoadError(int code, const char* name) {
+  NoteFailure();
   console::StartErrorHeader("<", code + 20, ">");
   switch (code) {
     case 1: case 2:
@@ -99,6 +107,7 @@ void DOSErrorText(int code, char* out) {
 }
 
 void ReportDOSError(int code) {
+  NoteFailure();
   char text[ArgCap + 1];
   DOSErrorText(code, text);
   console::StartErrorHeader("<", code, ">");

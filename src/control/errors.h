@@ -14,6 +14,14 @@ void DOSErrorText(int code, char* out);
 // Header <code> and DOSErrorText; the caller ends the line.
 void ReportDOSError(int code);
 
+// How many load, DOS and file failures were reported since start: a
+// command reports its failure in its own words without setting ErrorFlag,
+// yet in line mode it counts for the exit status as a statement error
+// does. LoadError and ReportDOSError count themselves; a command whose
+// report has neither calls NoteFailure.
+int FailureCount();
+void NoteFailure();
+
 // Internal inconsistency: a report written straight to the screen that names
 // the module by the position's range and lets the user continue (any key)
 // or halt (Esc). Does not set ErrorFlag; the caller carries on after it.

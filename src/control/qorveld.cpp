@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "console/keyboard.h"
 #include "console/lister.h"
@@ -15,6 +18,7 @@
 #include "control/qverrors.h"
 #include "env/commands.h"
 #include "env/critical.h"
+#include "env/diaryhan.h"
 #include "env/lastsession.h"
 #include "env/qvdos.h"
 #include "display/matrixio.h"
@@ -30,12 +34,39 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/terminal.h"
+#include "platform/termtype.h"
 
 namespace control {
 
 namespace {
 
-extern "C" void OnInterrupt(int) { env::MarkUserBreak(); }
+// Set by SIGINT: with the statements not coming from a terminal, the run
+// ends after the statement it broke, with status 130.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+  interrupted = 1;
+  env::MarkUserBreak();
+}
+
+// Whether the run ends now: SIGINT with piped statements, or standard
+// output that can no longer be written.
+bool EndOfRun() {
+  if (!console::LineMode()) return false;
+  return (interrupted != 0 && !console::InputIsTerminal()) || env::LineModeOutputFailed();
+}
+
+// In line mode SIGINT also ends a wait for input (the read is not
+// restarted): at a terminal the line being typed is dropped, piped input
+// ends. On the full screen Ctrl-C is a key; SIGINT from elsewhere marks a
+// break.
+void CatchInterrupt(bool lineMode) {
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = lineMode ? 0 : SA_RESTART;
+  ::sigaction(SIGINT, &sa, nullptr);
+}
 
 // A hang-up ends the keys (the terminal backend sees to that); long work
 // stops at its next poll as after Ctrl-C, so the program soon ends as
@@ -111,8 +142,10 @@ void RunScript(int fileIndex) {
 
 bool RunSession(bool (*keepGoing)()) {
   // Set when a top-level statement (with everything it ran) reported an
-  // error; gives exit status 1 in line mode with piped input.
+  // error, or a command reported a failure (commands do not set
+  // ErrorFlag); gives exit status 1 in line mode with piped input.
   bool anyStatementFailed = false;
+  const int failuresBefore = FailureCount();
   platform::KeepDirectoryListings(true);
   language::InitTables();
 
@@ -123,41 +156,64 @@ bool RunSession(bool (*keepGoing)()) {
   language::ReleaseMFiles();
   if (ErrorFlag) anyStatementFailed = true;
 
-  while (!env::QuitFlag && (keepGoing == nullptr || keepGoing())) {
+  while (!env::QuitFlag && !EndOfRun() && (keepGoing == nullptr || keepGoing())) {
     ErrorFlag = false;
     console::EditRequest = false;
     console::ListRequest = false;
+    // In line mode the diary gets the text before the program waits
+    // again, so that a diary write that fails is reported now rather than
+    // when the diary is closed.
+    if (console::LineMode()) console::FlushDiary();
     StatementCycle(true);
     if (ErrorFlag) anyStatementFailed = true;
     language::ReleaseMFiles();
     console::RunFileRequests();
-    if (console::InputEnded() && !env::QuitFlag) env::Quit();  // end of input ends the run as QUIT does
+    // The end of input, or the end of the run, ends it as QUIT does.
+    if ((console::InputEnded() || EndOfRun()) && !env::QuitFlag) env::Quit();
   }
   // Listings are kept only while statements run: what comes after the
   // session (and a session run again in the same process) reads afresh.
   platform::KeepDirectoryListings(false);
-  return anyStatementFailed;
+  return anyStatementFailed || FailureCount() != failuresBefore;
 }
 
 int RunProgram(const platform::Options& options) {
-  bool lineMode = options.plain || !::isatty(0);
-  bool pipedInput = !::isatty(0);
-  std::signal(SIGINT, OnInterrupt);
+  std::FILE* in = stdin;
+  if (!options.script.empty()) {
+    in = std::fopen(options.script.c_str(), "rb");
+    if (in == nullptr) {
+      std::fprintf(stderr, "qorveld: cannot open script %s: %s\n%s\n", options.script.c_str(),
+                   std::strerror(errno), platform::UsageLine);
+      return 2;
+    }
+  }
+  const bool pipedInput = ::isatty(::fileno(in)) == 0;
+  bool lineMode = options.plain || pipedInput;
+  std::string why;
+  if (!lineMode && !platform::TerminalTypeKnown(why)) {
+    std::fprintf(stderr, "qorveld: %s; using line mode\n", why.c_str());
+    lineMode = true;
+  }
   // Only the full-screen program keeps its transcript between sessions.
   if (!lineMode) env::StartKeeping(!options.fresh);
 
-  InitModules(options, lineMode);
+  InitModules(options, lineMode, nullptr, in, stdout);
+  // After the console opened: it may have fallen back to line mode.
+  CatchInterrupt(console::LineMode());
   if (!console::LineMode()) platform::EndKeysOnHangUp(BreakOnHangUp);
-  bool anyStatementFailed = RunSession();
+  const bool anyStatementFailed = RunSession();
   env::TakeLastSession();
   console::CloseConsole();
   env::SaveLastSession();
+  if (in != stdin) std::fclose(in);
   if (platform::HungUp()) {
     // The way out is done: the program ends of the hang-up after all.
     ::alarm(0);
     std::signal(SIGHUP, SIG_DFL);
     std::raise(SIGHUP);
   }
+  if (env::LineModeOutputFailed()) return 1;
+  if (pipedInput && interrupted != 0) return 130;
   return (pipedInput && anyStatementFailed) ? 1 : 0;
 }
 

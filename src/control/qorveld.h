@@ -9,8 +9,11 @@
 
 namespace control {
 
-// The whole run; returns the exit status: 0, or 1 in line mode with
-// standard input not a terminal when any statement reported an error.
+// The whole run, from standard input or the script of the options;
+// returns the exit status: 0; with the statements not from a terminal, 1
+// when any statement or command reported an error, 130 when SIGINT ended
+// the run; 1 when line mode could not write standard output; 2 when the
+// script cannot be opened.
 int RunProgram(const platform::Options& options);
 
 // Every module's initialisation, in dependency order. The console opens
@@ -21,9 +24,10 @@ void InitModules(const platform::Options& options, bool lineMode,
                  std::FILE* out = stdout);
 
 // After InitModules: the start-up script, then top-level statements until
-// QUIT, the end of line-mode input, or (when given) keepGoing answering
-// false before a statement. True when any of them reported an error. The
-// console stays open.
+// QUIT, the end of line-mode input, the end of the run (SIGINT with input
+// not from a terminal, standard output that failed), or (when given)
+// keepGoing answering false before a statement. True when any of them, or
+// a command, reported an error. The console stays open.
 bool RunSession(bool (*keepGoing)() = nullptr);
 
 // One statement from the console (fromConsole) or the current script stream.

@@ -67,7 +67,7 @@ struct RowLine {
 // empty line is Enter) and goes on at once otherwise.
 int ReadPauseKey() {
   if (!console::LineMode()) return console::GetKey();
-  if (::isatty(STDIN_FILENO) == 0) return console::KeyEnter;
+  if (!console::InputIsTerminal()) return console::KeyEnter;
   return console::PopupKey();
 }
 

@@ -214,6 +214,7 @@ void Help(const std::string& argument) {
     console::StartErrorOutput();
     console::WriteS("Can't find  ");
     console::WriteS("QORVELD.HLP");
+    control::NoteFailure();
     return;
   }
   console::RequestFile = name;

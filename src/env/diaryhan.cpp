@@ -2,7 +2,10 @@
 // saving the transcript and the line-mode sink.
 #include "env/diaryhan.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -39,16 +42,57 @@ int lastWriteError = 0;
 std::string pending;
 bool failureWaiting = false;
 
+// The line-mode output. The statement typed at a terminal that is also
+// the output is already on the screen (the terminal echoed it): the sink
+// shows the open line as the prompt before the program waits and drops the
+// echoed line from what follows (echoSkip), so that every statement shows
+// once. A failed write is reported once on standard error; nothing more
+// is written after it.
+bool sinkIsTerminal = false;
+bool sinkFailed = false;
+int echoSkip = 0;           // lines the terminal echoed, still to be left out
+bool promptShown = false;   // a prompt waits for its line
+std::string prompt;         // the prompt shown last (shown again after a Ctrl-C)
+
+void SinkWrite(std::FILE* f, const char* bytes, std::size_t n) {
+  if (sinkFailed || n == 0) return;
+  std::size_t done = 0;
+  int err = 0;
+  while (done < n) {
+    errno = 0;
+    const std::size_t w = std::fwrite(bytes + done, 1, n - done, f);
+    done += w;
+    if (done < n) {
+      if (errno == EINTR) {
+        std::clearerr(f);
+        continue;
+      }
+      err = errno != 0 ? errno : EIO;
+      break;
+    }
+  }
+  while (err == 0 && std::fflush(f) != 0) {
+    if (errno != EINTR) err = errno != 0 ? errno : EIO;
+    else std::clearerr(f);
+  }
+  if (err == 0) return;
+  sinkFailed = true;
+  std::fprintf(stderr, "qorveld: write error on standard output: %s\n", std::strerror(err));
+}
+
 void ToSink(const std::string& chunk) {
   for (char ch : chunk) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c == '\r') continue;
+    if (echoSkip > 0) {
+      if (c == '\n') --echoSkip;
+      continue;
+    }
     held.push_back(c == '\n' || (c >= 32 && c <= 126) ? static_cast<char>(c) : ' ');
   }
   std::size_t last = held.rfind('\n');
   if (last != std::string::npos) {
-    std::fwrite(held.data(), 1, last + 1, sink);
-    std::fflush(sink);
+    SinkWrite(sink, held.data(), last + 1);
     held.erase(0, last + 1);
   }
 }
@@ -213,6 +257,7 @@ void OpenDiary(const char* name) {
       console::WriteL();
       console::WriteS("Trouble opening file. (Illegal path name?) No diary Opened.");
       console::WriteL();
+      control::NoteFailure();
       return;
     case Opening::Opened:
       break;
@@ -335,22 +380,61 @@ void SaveTranscriptFile(const char* name, const char* text, int first, int count
 void OpenLineModeSink(std::FILE* out) {
   sink = out;
   held.clear();
+  const int fd = out != nullptr ? ::fileno(out) : -1;
+  sinkIsTerminal = fd >= 0 && ::isatty(fd) != 0;
+  sinkFailed = false;
+  echoSkip = 0;
+  promptShown = false;
+  prompt.clear();
 }
 
 bool LineModeSinkOpen() { return sink != nullptr; }
 
+bool LineModeOutputFailed() { return sinkFailed; }
+
+bool LineModeOutputIsTerminal() { return sink != nullptr && sinkIsTerminal; }
+
+void ShowLineModePrompt(bool again) {
+  if (sink == nullptr) return;
+  if (!again) prompt = held;
+  promptShown = true;
+  if (sinkIsTerminal) {
+    if (again) SinkWrite(sink, "\n", 1);
+    SinkWrite(sink, prompt.data(), prompt.size());
+    held.clear();
+  } else if (::isatty(2) != 0) {
+    // The transcript's bytes stay as they are; the prompt goes beside them.
+    if (again) std::fputc('\n', stderr);
+    std::fputs(prompt.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+void LineModeLineTyped() {
+  if (sink == nullptr || !promptShown) return;
+  promptShown = false;
+  if (sinkIsTerminal) ++echoSkip;
+}
+
+void EndLineModePrompt() {
+  if (sink == nullptr || !promptShown) return;
+  promptShown = false;
+  if (sinkIsTerminal) SinkWrite(sink, "\n", 1);
+  else if (::isatty(2) != 0) std::fputc('\n', stderr);
+}
+
 void WriteLineModeSinkRaw(const char* bytes, std::size_t n) {
   if (sink == nullptr || n == 0) return;
-  std::fwrite(bytes, 1, n, sink);
-  std::fflush(sink);
+  SinkWrite(sink, bytes, n);
 }
 
 void CloseLineModeSink(bool dropOpenLine) {
   if (sink == nullptr) return;
-  if (!dropOpenLine && !held.empty()) std::fwrite(held.data(), 1, held.size(), sink);
-  std::fflush(sink);
+  if (!dropOpenLine && !held.empty()) SinkWrite(sink, held.data(), held.size());
   held.clear();
   sink = nullptr;
+  echoSkip = 0;
+  promptShown = false;
 }
 
 }  // namespace env

@@ -69,5 +69,20 @@ bool LineModeSinkOpen();
 void WriteLineModeSinkRaw(const char* bytes, std::size_t n);
 // Writes what the sink holds back, unless dropOpenLine, and closes it.
 void CloseLineModeSink(bool dropOpenLine);
+// Whether a write to the line-mode output failed since it was opened (it
+// was reported on standard error at once; the run ends with status 1).
+bool LineModeOutputFailed();
+// Whether the line-mode output is a terminal.
+bool LineModeOutputIsTerminal();
+// Before a line typed at a terminal is read for the transcript: the open
+// line (the prompt) is shown, on the output when it is the terminal (the
+// typed line, which the terminal echoes, is then left out of what
+// follows) and on standard error otherwise, when that is a terminal.
+// `again` shows the last prompt again on a fresh line (after a Ctrl-C).
+void ShowLineModePrompt(bool again = false);
+// The line after the prompt was typed (and echoed by the terminal).
+void LineModeLineTyped();
+// The input ended at the prompt (Ctrl-D): the terminal's line is ended.
+void EndLineModePrompt();
 
 }  // namespace env

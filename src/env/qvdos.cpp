@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "console/topandbo.h"
 #include "console/rw.h"
 #include "console/user.h"
+#include "control/errors.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -117,6 +119,24 @@ bool IsShippedDataFile(const char* name) {
 
 bool Search(char* name);
 
+// The data folder of an installed program that was moved: share/qorveld
+// beside the bin/ that holds the executable ("" when there is none).
+std::string DataBesideProgram;
+
+std::string FindDataBesideProgram() {
+  char exe[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  exe[n] = 0;
+  std::string dir(exe);
+  const std::size_t slash = dir.rfind('/');
+  if (slash == std::string::npos) return "";
+  dir.resize(slash);
+  char resolved[PATH_MAX];
+  if (::realpath((dir + "/../share/qorveld").c_str(), resolved) == nullptr) return "";
+  return resolved;
+}
+
 }  // namespace
 
 void NextPathElement(std::string& element, int& pos) {
@@ -140,6 +160,7 @@ void InitDosServices(const char* searchPathArg) {
   for (const char* p = searchPathArg ? searchPathArg : ""; *p != 0; ++p)
     if (*p != ' ') SearchPath.push_back(*p);
   DosResult = 0;
+  DataBesideProgram = FindDataBesideProgram();
 }
 
 bool FindOnPath(char* name) {
@@ -176,8 +197,8 @@ bool Search(char* name) {
   }
   if (Try(name, StartDirectory + "/" + original)) return true;
   if (IsShippedDataFile(original.c_str())) {
-    for (const std::string& dir : {InstallDataDirectory, std::string(QV_DATA_DIR)})
-      if (Try(name, dir + "/" + original)) return true;
+    for (const std::string& dir : {DataBesideProgram, InstallDataDirectory, std::string(QV_DATA_DIR)})
+      if (!dir.empty() && Try(name, dir + "/" + original)) return true;
   }
   return false;
 }
@@ -382,10 +403,9 @@ int StartError(int err) {
   }
 }
 
-// Runs argv[0] with argv and waits for it; the outcome of starting it (0
-// when it ran, whatever its exit status). In line mode with piped input the
-// program reads from /dev/null, so that it cannot eat the statements.
-int RunAndWait(const std::vector<std::string>& args) {
+}  // namespace
+
+int RunChild(const std::vector<std::string>& args, int* status) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -393,7 +413,11 @@ int RunAndWait(const std::vector<std::string>& args) {
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return 4;
   std::fflush(nullptr);
-  const bool quietInput = console::LineMode() && !::isatty(0);
+  const bool quietInput = console::LineMode() && !console::InputIsTerminal();
+  // The child may leave the terminal in any state (an editor killed by
+  // SIGKILL leaves it without echo): it gets back what it had.
+  termios saved{};
+  const bool tty = ::tcgetattr(0, &saved) == 0;
   pid_t pid = ::fork();
   if (pid < 0) {
     ::close(report[0]);
@@ -432,13 +456,20 @@ int RunAndWait(const std::vector<std::string>& args) {
   do got = ::read(report[0], &err, sizeof err);
   while (got < 0 && errno == EINTR);
   ::close(report[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  int waited = 0;
+  while (::waitpid(pid, &waited, 0) < 0 && errno == EINTR) {
+  }
+  if (tty) {
+    while (::tcsetattr(0, TCSADRAIN, &saved) < 0 && errno == EINTR) {
+    }
   }
   ::sigaction(SIGINT, &oldInt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (status != nullptr) *status = waited;
   return got == static_cast<ssize_t>(sizeof err) ? StartError(err) : 0;
 }
+
+namespace {
 
 // The arguments split on blanks.
 void SplitWords(const char* text, std::vector<std::string>& words) {
@@ -547,12 +578,13 @@ void Execute(const char* program, const char* arguments) {
     console::ConsoleWriteLn();
     console::ConsoleWriteLn();
     argv.push_back(CommandProcessor.c_str());
-    DosResult = RunAndWait(argv);
+    DosResult = RunChild(argv);
     console::ClearAndRepaint();
     return;
   }
   std::string found;
-  if (FindProgram(program, found)) {
+  const bool foundProgram = FindProgram(program, found);
+  if (foundProgram) {
     console::ConsoleWriteString("Executing ");
     console::ConsoleWriteString(found.c_str());
     console::ConsoleWriteString("  ");
@@ -573,7 +605,13 @@ void Execute(const char* program, const char* arguments) {
   }
   console::ConsoleWriteLn();
   console::ConsoleWriteLn();
-  DosResult = RunAndWait(argv);
+  int status = 0;
+  DosResult = RunChild(argv, &status);
+  // The command processor's own "not found" (127) or "cannot run" (126):
+  // it reported the failure; it still counts for line mode's exit status.
+  if (DosResult == 0 && !foundProgram && WIFEXITED(status) &&
+      (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127))
+    control::NoteFailure();
   // The user has 4.9 seconds to come back with a key before being asked.
   if (PauseAfterProgram()) {
     console::ConsoleWriteLn();
@@ -617,6 +655,8 @@ unsigned Milliseconds() {
 }
 
 void MarkUserBreak() { breakMarked.store(true, std::memory_order_relaxed); }
+
+void ClearUserBreak() { breakMarked.store(false, std::memory_order_relaxed); }
 
 bool UserBreakRequested() {
   if (breakMarked.load(std::memory_order_relaxed)) {

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "control/qvstring.h"
 
@@ -101,6 +102,14 @@ std::uint64_t FreeDiskSpace(const char* path);
 // else the code of the failure to start it.
 void Execute(const char* program, const char* arguments);
 
+// Runs args[0] with args and waits for it (SIGINT and SIGQUIT ignored
+// meanwhile: the keys belong to the child). The terminal settings of
+// standard input are taken before and put back after, however the child
+// ended. With the statements not coming from a terminal the child reads
+// /dev/null. Returns 0 when the child ran (its wait status in *status),
+// else the code of the failure to start it.
+int RunChild(const std::vector<std::string>& args, int* status = nullptr);
+
 // Packed date ((year-1900)*512 + month*32 + day), minutes since midnight,
 // milliseconds within the minute (seconds*1000 + hundredths*10).
 struct ClockReading {
@@ -128,5 +137,8 @@ bool UserBreakRequested();
 // Marks a user break for the next poll (set from the SIGINT handler and by
 // input handling); it is answered without asking.
 void MarkUserBreak();
+// Drops a marked break (a Ctrl-C at an idle line-mode prompt only drops
+// the line being typed).
+void ClearUserBreak();
 
 }  // namespace env

@@ -213,7 +213,8 @@ std::uint64_t ListingStamp() { return listingStamp; }
 
 // A name that does not exist: "path not found" (3) when a directory that
 // the name needs is missing or the name is too long for the host, else
-// "file not found" (2).
+// "file not found" (2); "access denied" (5) when a directory on the way may
+// not be searched, since the file may well be there.
 int NotFoundCode(const char* path) {
   const std::string name(path);
   // A name too long for the host (the whole path, or one of its entries)
@@ -225,9 +226,10 @@ int NotFoundCode(const char* path) {
     if (end - from > NAME_MAX) return 3;
     from = end + 1;
   }
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 && errno == EACCES) return 5;
   std::size_t slash = name.rfind('/');
   if (slash == std::string::npos || slash == 0) return 2;
-  struct stat st;
   const std::string dir = name.substr(0, slash);
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
 }

@@ -1,5 +1,6 @@
 // Host layer: command line, heap budget, strings, file look-up by case.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,18 +22,64 @@ platform::Options Parse(std::initializer_list<const char*> args) {
 }
 
 TEST(Options, OptionsOnlyBeforeTheSearchPath) {
-  auto o = Parse({"--plain", "--heap", "64K", "a;b", "--help"});
+  auto o = Parse({"--plain", "--fresh", "--heap", "64K", "/"});
   EXPECT_TRUE(o.error.empty());
   EXPECT_TRUE(o.plain);
-  EXPECT_FALSE(o.help) << "--help after SEARCHPATH is not an option";
+  EXPECT_TRUE(o.fresh);
   EXPECT_EQ(o.heap, 64u * 1024);
-  EXPECT_EQ(o.searchPath, "a;b");
+  EXPECT_EQ(o.searchPath, "/");
+  EXPECT_TRUE(o.warning.empty());
   EXPECT_EQ(Parse({"--heap=2M"}).heap, 2u * 1024 * 1024);
-  for (auto bad : {std::vector<const char*>{"--bogus"}, {"--heap"}, {"--heap", "12Q"}, {"-x"}, {"--heap", "0"}}) {
+  EXPECT_TRUE(Parse({"-h"}).help);
+  for (auto bad : {std::vector<const char*>{"--bogus"}, {"--heap"}, {"--heap", "12Q"}, {"-x"}, {"--heap", "0"},
+                   {"/", "--help"}, {"/", "/tmp"}}) {
     std::vector<const char*> v{"qorveld"};
     v.insert(v.end(), bad.begin(), bad.end());
-    EXPECT_FALSE(platform::ParseOptions(int(v.size()), v.data()).error.empty()) << bad[0];
+    EXPECT_FALSE(platform::ParseOptions(int(v.size()), v.data()).error.empty()) << bad[0] << " " << v.back();
   }
+}
+
+// The first argument is a script when it names a regular file, and the
+// search path otherwise; what cannot be meant is refused or warned about.
+TEST(Options, ScriptSearchPathWarningsAndUsageErrors) {
+  char dir[] = "/tmp/qvoptsXXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string d = dir, script = d + "/run.m", lib = d + "/lib";
+  std::ofstream(script) << "x = 1\n";
+  ASSERT_EQ(::mkdir(lib.c_str(), 0755), 0);
+  const std::string libs = lib + ";" + d, halfMissing = lib + ";" + d + "/gone";
+  const std::string missingScript = d + "/typo.m", dirNamedM = lib + ".m";
+  ASSERT_EQ(::mkdir(dirNamedM.c_str(), 0755), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string script, searchPath;
+    bool error, warning;
+  };
+  const Case cases[] = {
+      {{script}, script, "", false, false},
+      {{script, libs}, script, libs, false, false},
+      {{libs}, "", libs, false, false},
+      {{dirNamedM}, "", dirNamedM, false, false},          // a directory, whatever its name
+      {{"C:" + lib + "; " + d}, "", "C:" + lib + "; " + d, false, false},  // drive and blanks as the look-up reads them
+      {{halfMissing}, "", halfMissing, false, true},       // runs, with a warning naming the missing one
+      {{"--", "-odd"}, "", "-odd", false, true},
+      {{missingScript}, "", "", true, false},              // a script that is not there
+      {{script, libs, "more"}, "", "", true, false},
+      {{script, "--plain"}, "", "", true, false},          // options go first
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> v{"qorveld"};
+    for (const std::string& a : c.args) v.push_back(a.c_str());
+    platform::Options o = platform::ParseOptions(int(v.size()), v.data());
+    const std::string what = c.args.back();
+    EXPECT_EQ(!o.error.empty(), c.error) << what << ": " << o.error;
+    if (c.error) continue;
+    EXPECT_EQ(o.script, c.script) << what;
+    EXPECT_EQ(o.searchPath, c.searchPath) << what;
+    EXPECT_EQ(!o.warning.empty(), c.warning) << what << ": " << o.warning;
+  }
+  EXPECT_NE(Parse({halfMissing.c_str()}).warning.find(d + "/gone"), std::string::npos);
+  std::system(("rm -rf " + d).c_str());
 }
 
 TEST(Heap, BudgetIsEnforcedAndSmallBlocksRecycled) {
