@@ -68,7 +68,7 @@ std::string MissingDirectory(const std::string& path) {
       continue;
     }
     std::string dir = element.size() >= 2 && element[1] == ':' ? element.substr(2) : element;
-    if (!element.empty() && dir.empty()) dir = ".";
+    if (!element.empty() && dir.empty()) dir.assign(1, '.');  // (assign: GCC 12 warns falsely on = ".")
     struct stat st;
     if (!dir.empty() && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return element;
     element.clear();
