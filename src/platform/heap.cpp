@@ -88,6 +88,22 @@ void HeapFree(void* block, std::size_t bytes) {
   std::free(block);
 }
 
+void ReleaseSmallBlocks() {
+#ifdef QV_HEAP_POISON
+  for (void* p : poisonedFree) {
+    ASAN_UNPOISON_MEMORY_REGION(p, SmallBlock);
+    std::free(p);
+  }
+  std::vector<void*>().swap(poisonedFree);
+#else
+  while (smallFree != nullptr) {
+    FreeBlock* next = smallFree->next;
+    std::free(smallFree);
+    smallFree = next;
+  }
+#endif
+}
+
 std::size_t HeapAllocated() { return allocated; }
 std::size_t LargestFreeBlock() { return budget - allocated; }
 std::size_t TotalFreeMemory() { return budget - allocated; }

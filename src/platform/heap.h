@@ -24,6 +24,12 @@ void HeapFree(void* block, std::size_t bytes);
 
 std::size_t HeapAllocated();      // bytes handed out and not yet released
 std::size_t LargestFreeBlock();   // budget - allocated
+// Gives the freed 16-byte blocks kept for reuse back to the host. Their
+// number is the most that were live at once, which depends on where a
+// break fell; sessions run one after another in one process (the fuzz
+// harness) call it at the end of each, so that what the process holds
+// afterwards does not depend on the session's timing.
+void ReleaseSmallBlocks();
 std::size_t TotalFreeMemory();    // budget - allocated
 
 }  // namespace platform

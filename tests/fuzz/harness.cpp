@@ -119,6 +119,7 @@ void EndSession() {
                  platform::HeapAllocated());
     Fail("heap leak");
   }
+  platform::ReleaseSmallBlocks();
   inSession = false;
   // libFuzzer's own code runs under the host's default arithmetic.
   fedisableexcept(FE_ALL_EXCEPT);
