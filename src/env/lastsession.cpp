@@ -1,12 +1,8 @@
 // LASTSESSION: the transcript kept between sessions of the full-screen program.
 #include "env/lastsession.h"
 
-#include "platform/files.h"
-#include "platform/wholefile.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +14,8 @@
 #include "console/topandbo.h"
 #include "console/user.h"
 #include "env/diaryhan.h"
+#include "platform/files.h"
+#include "platform/wholefile.h"
 
 namespace env {
 
