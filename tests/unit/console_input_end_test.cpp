@@ -56,7 +56,7 @@ TEST_F(InputEnd, PopupsCancel) {
   char text[20] = "diary.";
   InputBox("Name your Diary File: ", text, 19);
   EXPECT_EQ(text[0], 27);
-  char command[80] = "unchanged";
+  char command[CommandCap + 1] = "unchanged";
   F10Menu(2, command);
   EXPECT_STREQ(command, "");
   EXPECT_EQ(CriticalErrorBox(116), 'A');
