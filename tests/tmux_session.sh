@@ -25,6 +25,13 @@ temp_dir() {
 # a test's sessions keep theirs in a directory of the test's own (shared by
 # its sessions, so one that needs a fresh transcript says --fresh), never
 # in the state directory of whoever runs them.
+# The screens are compared as UTF-8 text (the frames' line characters): a
+# run started without a UTF-8 locale (cron, env -i) gets one.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *UTF-8* | *utf8* | *UTF8* | *utf-8*) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
+
 XDG_STATE_HOME=$(mktemp -d)
 temp_dirs+=("$XDG_STATE_HOME")
 export XDG_STATE_HOME
