@@ -33,7 +33,7 @@ TEST_F(DiskDialogs, DiskWriteProblemAnswers) {
     SCOPED_TRACE(c.code);
     SCOPED_TRACE(c.answer);
     for (int k : c.keys) screen.QueueKey(k);
-    char name[66] = "d.txt";
+    char name[control::PathCap + 1] = "d.txt";
     EXPECT_EQ(console::DiskWriteProblem(c.code, name), c.answer);
     EXPECT_STREQ(name, c.name);
     EXPECT_FALSE(screen.KeyWaiting());
@@ -42,7 +42,7 @@ TEST_F(DiskDialogs, DiskWriteProblemAnswers) {
 }
 
 TEST_F(DiskDialogs, DiskWriteProblemTexts) {
-  char name[66] = "/tmp/some/diary.txt";
+  char name[control::PathCap + 1] = "/tmp/some/diary.txt";
   Keys({'q', KeyEsc});
   console::DiskWriteProblem(116, name);
   ASSERT_EQ(screen.shots.size(), 2u);
@@ -78,7 +78,7 @@ TEST_F(DiskDialogs, DiskWriteProblemTexts) {
 }
 
 TEST_F(DiskDialogs, AskNewDiaryName) {
-  char name[66] = "bad/name";
+  char name[control::PathCap + 1] = "bad/name";
   Keys({KeyEsc});
   EXPECT_FALSE(console::AskNewDiaryName(name));
   EXPECT_STREQ(name, "bad/name");
