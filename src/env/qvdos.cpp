@@ -39,7 +39,7 @@ int DosResult = 0;
 std::string SearchPath;
 std::string StartDirectory;
 std::string InstallDataDirectory = QV_INSTALL_DATA_DIR;
-control::Str<127> CommandProcessor;
+control::PathName CommandProcessor;
 
 namespace {
 

@@ -28,7 +28,9 @@ extern std::string StartDirectory;
 // looked in for the shipped files after the start-up directory; whole
 // under a prefix of any length.
 extern std::string InstallDataDirectory;
-extern control::Str<127> CommandProcessor;  // COMSPEC, else $SHELL, else /bin/sh
+// COMSPEC, else $SHELL, else /bin/sh; a path of any length the host takes
+// (one too long stays too long and fails to start: it is never cut).
+extern control::PathName CommandProcessor;
 
 // Takes the command processor from the environment, records the start-up
 // directory and takes the search path from the first command-line argument

@@ -165,8 +165,12 @@ TEST_F(DosServices, StartUpState) {
     const char* shell;
     const char* processor;
   };
+  // A shell installed deep in a tree keeps its whole path (cut, it would
+  // name another program).
+  const std::string deepShell = "/opt/" + std::string(150, 'd') + "/bin/sh";
   const Case cases[] = {{"/bin/dash", "/bin/zsh", "/bin/dash"}, {nullptr, "/bin/zsh", "/bin/zsh"},
-                        {nullptr, nullptr, "/bin/sh"}, {"", "", "/bin/sh"}};
+                        {nullptr, nullptr, "/bin/sh"}, {"", "", "/bin/sh"},
+                        {nullptr, deepShell.c_str(), deepShell.c_str()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.processor);
     if (c.comspec) setenv("COMSPEC", c.comspec, 1);
