@@ -18,16 +18,10 @@ empty=$(run_qv "$setup")
 inv=$(run_qv "$setup for k = 1:1000, B = inv(A); end")
 det=$(run_qv "$setup for k = 1:1000, B = det(A); end")
 
-read -r np_inv np_det < <("$py" - <<'PY'
-import time, numpy
+read -r np_inv np_det < <(PYTHONPATH="$(dirname "$0")" "$py" - <<'PY'
+import numpy
+from numpy_best import best
 A = numpy.random.rand(10, 10) + numpy.random.rand(10, 10) * 1j
-def best(f):
-    b = 1e9
-    for _ in range(5):
-        t = time.perf_counter()
-        f()
-        b = min(b, time.perf_counter() - t)
-    return b
 def inv():
     for k in range(1000): B = numpy.linalg.inv(A)
 def det():

@@ -22,16 +22,10 @@ qr=$(run_qv "$setup for k = 1:1000, [Q R] = qr(A); end")
 svd=$(run_qv "$setup for k = 1:1000, S = svd(A); end")
 svdv=$(run_qv "$setup for k = 1:1000, [U S V] = svd(A); end")
 
-read -r np_eig np_eigv np_qr np_svd np_svdv < <("$py" - <<'PY'
-import time, numpy
+read -r np_eig np_eigv np_qr np_svd np_svdv < <(PYTHONPATH="$(dirname "$0")" "$py" - <<'PY'
+import numpy
+from numpy_best import best
 A = numpy.random.rand(10, 10) + numpy.random.rand(10, 10) * 1j
-def best(f):
-    b = 1e9
-    for _ in range(5):
-        t = time.perf_counter()
-        f()
-        b = min(b, time.perf_counter() - t)
-    return b
 def eig():
     for k in range(1000): E = numpy.linalg.eigvals(A)
 def eigv():

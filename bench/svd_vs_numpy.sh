@@ -34,16 +34,10 @@ PY
 
 # NumPy: the same matrices (the same generator and seed), best of 5 per
 # matrix, summed.
-read -r np_svd np_svdv < <("$py" - "$count" <<'PY'
-import sys, time, numpy
+read -r np_svd np_svdv < <(PYTHONPATH="$(dirname "$0")" "$py" - "$count" <<'PY'
+import sys, numpy
+from numpy_best import best
 rng = numpy.random.default_rng(2027)
-def best(f):
-    b = 1e9
-    for _ in range(5):
-        t = time.perf_counter()
-        f()
-        b = min(b, time.perf_counter() - t)
-    return b
 tv = tu = 0.0
 for _ in range(int(sys.argv[1])):
     re, im = rng.random((10, 10)), rng.random((10, 10))
