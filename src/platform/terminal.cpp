@@ -325,13 +325,10 @@ bool TerminalBackend::Open() {
     return false;
   }
   boxCharacters_ = LocaleHasBoxCharacters();
-  // The modes that a stop gives back and a continuation sets again; meta
-  // mode was set above (meta), bracketed paste is set here.
-  leaveStrings.clear();
-  Append(leaveStrings, PasteOff());
-  Append(leaveStrings, Capability("rmm"));
-  Append(leaveStrings, cap_.sgr0);
-  Append(leaveStrings, cap_.cnorm);
+  // The modes that a stop gives back (what the fatal-signal handler resets,
+  // then the keypad and the alternate screen) and a continuation sets
+  // again; meta mode was set above (meta), bracketed paste is set here.
+  leaveStrings = off;
   Append(leaveStrings, Capability("rmkx"));
   Append(leaveStrings, Capability("rmcup"));
   enterStrings.clear();
