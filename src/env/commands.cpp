@@ -46,13 +46,6 @@ constexpr CommandEntry CommandRows[] = {
 
 int EntryCount = 0;
 
-// The argument with every blank removed, whole.
-std::string WithoutBlanks(const std::string& in) {
-  std::string out;
-  for (char c : in)
-    if (c != ' ') out.push_back(c);
-  return out;
-}
 
 void WriteNumber(unsigned long n) { console::WriteN(n, 0); }
 
@@ -191,8 +184,7 @@ void EditOrType(bool edit, const std::string& argument) {
       std::string question = name + " does not exist. Create";
       if (!console::AskYesNo(question.c_str())) return;
       // A file that cannot be made shows when the editor cannot load it.
-      platform::NormalizePath(name.data());
-      name.resize(std::strlen(name.c_str()));
+      platform::NormalizePath(name);
       platform::WriteWholeFile(name.c_str(), "", 0);
     }
     language::ClearUserFunctions();

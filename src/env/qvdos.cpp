@@ -57,8 +57,7 @@ void RemoveBlanks(char* s) {
 bool askedHost = false;
 
 bool Try(char* name, std::string candidate) {
-  platform::NormalizePath(candidate.data());
-  candidate.resize(std::strlen(candidate.c_str()));
+  platform::NormalizePath(candidate);
   // A candidate too long for the host names no file it could reach; cut,
   // it would name another file.
   if (control::PathTooLong(candidate.c_str())) return false;
@@ -156,9 +155,7 @@ void InitDosServices(const char* searchPathArg) {
   const char* shell = std::getenv("SHELL");
   CommandProcessor = (comspec && *comspec) ? comspec : (shell && *shell) ? shell : "/bin/sh";
   GetCurrentDir(StartDirectory);
-  SearchPath.clear();
-  for (const char* p = searchPathArg ? searchPathArg : ""; *p != 0; ++p)
-    if (*p != ' ') SearchPath.push_back(*p);
+  SearchPath = WithoutBlanks(searchPathArg ? searchPathArg : "");
   DosResult = 0;
   DataBesideProgram = FindDataBesideProgram();
 }
@@ -225,12 +222,16 @@ void GetCurrentDir(std::string& dir) {
   if (!HostCurrentDir(dir)) dir.assign(1, '/');  // (assign: GCC 12 warns falsely of an overlap on = "/")
 }
 
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
 bool ExpandPath(const char* name, char* path) {
-  std::string rest;
-  for (const char* p = name; *p != 0; ++p)
-    if (*p != ' ') rest.push_back(*p);
-  platform::NormalizePath(rest.data());
-  rest.resize(std::strlen(rest.c_str()));
+  std::string rest = WithoutBlanks(name);
+  platform::NormalizePath(rest);
   std::string full;
   if (!rest.empty() && rest[0] == '/') {
     full = rest;
@@ -262,11 +263,8 @@ int DirectoryError(int err) {
 }  // namespace
 
 void ChangeDir(const char* dir) {
-  std::string d;
-  for (const char* p = dir; *p != 0; ++p)
-    if (*p != ' ') d += *p;
-  platform::NormalizePath(d.data());
-  d.resize(std::strlen(d.c_str()));
+  std::string d = WithoutBlanks(dir);
+  platform::NormalizePath(d);
   if (d.empty()) {
     DosResult = 0;
     return;

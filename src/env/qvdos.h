@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/qvstring.h"
@@ -36,6 +37,9 @@ extern control::PathName CommandProcessor;
 // directory and takes the search path from the first command-line argument
 // with every blank removed ("" if none).
 void InitDosServices(const char* searchPathArg);
+
+// `text` with every blank removed, whole.
+std::string WithoutBlanks(std::string_view text);
 
 // The full path of `name` (blanks removed, "\" read as "/", a drive prefix
 // dropped): an absolute name as it stands, else the current directory, "/"

@@ -92,6 +92,11 @@ void DisarmFileFaults() {
 }
 void SetFreeSpaceForTests(long long bytes) { freeSpaceForTests = bytes; }
 
+void NormalizePath(std::string& path) {
+  NormalizePath(path.data());
+  path.resize(std::strlen(path.c_str()));
+}
+
 void NormalizePath(char* path) {
   for (char* p = path; *p != 0; ++p)
     if (*p == '\\') *p = '/';

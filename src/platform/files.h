@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -21,6 +22,7 @@ int MapHostError(int err);
 
 // In place: "\" -> "/", a leading "X:" removed. `cap` is the capacity.
 void NormalizePath(char* path);
+void NormalizePath(std::string& path);
 
 // Finds an existing regular file or directory by the case rule above.
 // On success `name` (capacity cap) becomes the name that exists.
