@@ -154,9 +154,7 @@ enum class Opening { Opened, Cancelled, Failed };
 // at once. Checks the disk space whatever the answer.
 Opening OpenDiaryFile(const char* name, bool& reopened) {
   reopened = false;
-  std::string n;
-  for (const char* p = name; *p != 0; ++p)
-    if (*p != ' ') n.push_back(*p);
+  std::string n = WithoutBlanks(name);
   const std::size_t len = n.size();
   if (len == 0 || (len == 2 && n[1] == ':') || n[len - 1] == '\\' || n[len - 1] == '/') n += DefaultDiaryName;
   // A full path too long for the host opens nothing: cut, it would name
